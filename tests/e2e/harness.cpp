@@ -1,0 +1,163 @@
+#include "e2e/harness.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+void make_pipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+std::vector<char*> c_strings(const std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (const std::string& s : strings) result.push_back(const_cast<char*>(s.c_str()));
+  result.push_back(nullptr);
+  return result;
+}
+
+// Reads whatever is ready on either output within the given time.
+void pump(Process& run, std::chrono::milliseconds timeout) {
+  pollfd fds[2] = {{run.out_fd, POLLIN, 0}, {run.err_fd, POLLIN, 0}};
+  const int ready = poll(fds, 2, static_cast<int>(timeout.count()));
+  if (ready <= 0) return;
+  char buffer[4096];
+  for (pollfd& p : fds) {
+    if (p.fd < 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    const ssize_t n = read(p.fd, buffer, sizeof buffer);
+    int& fd = p.fd == run.out_fd ? run.out_fd : run.err_fd;
+    if (n <= 0) {
+      close_fd(fd);
+      continue;
+    }
+    if (&fd == &run.out_fd) {
+      run.out.append(buffer, static_cast<std::size_t>(n));
+      run.arrivals.emplace_back(run.out.size(), Clock::now());
+    } else {
+      run.err.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+}
+
+std::chrono::milliseconds left_until(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - Clock::now());
+  return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
+
+bool reap(Process& run, int flags) {
+  if (run.exited) return true;
+  const pid_t r = waitpid(run.pid, &run.wait_status, flags);
+  if (r != run.pid) return false;
+  run.exited = true;
+  run.exited_at = Clock::now();
+  return true;
+}
+
+}  // namespace
+
+Process start(const Launch& launch) {
+  int in[2], out[2], err[2];
+  make_pipe(in);
+  make_pipe(out);
+  make_pipe(err);
+  std::vector<char*> argv = c_strings(launch.argv);
+  std::vector<char*> envp = c_strings(launch.env);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    if (chdir(launch.cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  Process run;
+  run.pid = pid;
+  run.in_fd = in[1];
+  run.out_fd = out[0];
+  run.err_fd = err[0];
+  return run;
+}
+
+bool wait_for_output(Process& run, const std::string& text,
+                     std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (run.out.find(text) == std::string::npos) {
+    if (run.out_fd < 0 || Clock::now() >= deadline) return false;
+    pump(run, left_until(deadline));
+  }
+  return true;
+}
+
+void send(Process& run, const std::string& input) {
+  // A program that has already gone may have closed its end: not our fault
+  // here, the exit checks will tell.
+  signal(SIGPIPE, SIG_IGN);
+  std::size_t done = 0;
+  while (run.in_fd >= 0 && done < input.size()) {
+    const ssize_t n = write(run.in_fd, input.data() + done, input.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void close_input(Process& run) { close_fd(run.in_fd); }
+
+bool wait_for_exit(Process& run, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!reap(run, WNOHANG)) {
+    if (Clock::now() >= deadline) {
+      stop(run);
+      return false;
+    }
+    // Short slices: the exit itself is what is being timed.
+    pump(run, std::min(left_until(deadline), std::chrono::milliseconds(20)));
+  }
+  // Whatever is still in the pipes; a helper process that outlives the
+  // program may hold them open, so this drain is short.
+  const auto drained = std::min(deadline, Clock::now() + std::chrono::seconds(2));
+  while ((run.out_fd >= 0 || run.err_fd >= 0) && Clock::now() < drained) {
+    pump(run, left_until(drained));
+  }
+  close_input(run);
+  return true;
+}
+
+Clock::time_point arrival_of(const Process& run, std::size_t length) {
+  for (const auto& [size, when] : run.arrivals) {
+    if (size >= length) return when;
+  }
+  return Clock::time_point::max();
+}
+
+void stop(Process& run) {
+  if (!run.exited && run.pid > 0) {
+    kill(run.pid, SIGKILL);
+    reap(run, 0);
+  }
+  close_fd(run.in_fd);
+  close_fd(run.out_fd);
+  close_fd(run.err_fd);
+}
+
+}  // namespace e2e

@@ -1,0 +1,57 @@
+// Runs a program with its standard streams on pipes, the way a person at a
+// console meets it: the test sees output as it arrives and types only after
+// the text that asks for input is there.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+struct Launch {
+  std::vector<std::string> argv;  // argv[0] is a path, not looked up on PATH
+  std::string cwd;
+  std::vector<std::string> env;  // the whole environment, NAME=value
+};
+
+struct Process {
+  pid_t pid = -1;
+  int in_fd = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+  std::string out;
+  std::string err;
+  // When the standard output reached each length, to time the waits.
+  std::vector<std::pair<std::size_t, Clock::time_point>> arrivals;
+  bool exited = false;
+  int wait_status = 0;
+  Clock::time_point exited_at;
+};
+
+Process start(const Launch& launch);
+
+// Reads output until it contains text; false if the time runs out or the
+// program closes its output first.
+bool wait_for_output(Process& run, const std::string& text,
+                     std::chrono::milliseconds timeout);
+
+void send(Process& run, const std::string& input);
+void close_input(Process& run);
+
+// Reads all output until the program exits; false (and the program is
+// killed) if it is still running when the time runs out.
+bool wait_for_exit(Process& run, std::chrono::milliseconds timeout);
+
+// When the standard output first held at least length bytes.
+Clock::time_point arrival_of(const Process& run, std::size_t length);
+
+// Ends a program that is still running and releases the pipes.
+void stop(Process& run);
+
+}  // namespace e2e
