@@ -8,6 +8,12 @@
 #include "screen_texts/blocks.hpp"
 
 namespace dialogue {
+namespace {
+
+// Long enough to read the closing remarks; the notice tells the user so.
+constexpr unsigned closing_wait_ms = 30000;
+
+}  // namespace
 
 int run_dialogue() {
   screen::write_introduction_block();
@@ -31,7 +37,7 @@ int run_dialogue() {
   }
   screen::write_completion_box(all_done);
   screen::write_closing_block();
-  sleep_ms(30000);
+  sleep_ms(closing_wait_ms);
   return all_done ? 0 : 1;
 }
 

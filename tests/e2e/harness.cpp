@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,26 +30,29 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   return result;
 }
 
-// Reads whatever is ready on either output within the given time.
+bool reap(Process& run, int flags);
+
+// Waits up to the given time for output or for the program's exit, and
+// takes whatever of either has come.
 void pump(Process& run, std::chrono::milliseconds timeout) {
-  pollfd fds[2] = {{run.out_fd, POLLIN, 0}, {run.err_fd, POLLIN, 0}};
-  const int ready = poll(fds, 2, static_cast<int>(timeout.count()));
+  pollfd fds[3] = {{run.out_fd, POLLIN, 0}, {run.err_fd, POLLIN, 0}, {run.exit_fd, POLLIN, 0}};
+  const int ready = poll(fds, 3, static_cast<int>(timeout.count()));
   if (ready <= 0) return;
   char buffer[4096];
-  for (pollfd& p : fds) {
-    if (p.fd < 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-    const ssize_t n = read(p.fd, buffer, sizeof buffer);
-    int& fd = p.fd == run.out_fd ? run.out_fd : run.err_fd;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    int& fd = i == 0 ? run.out_fd : run.err_fd;
+    std::string& text = i == 0 ? run.out : run.err;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) {
       close_fd(fd);
       continue;
     }
-    if (&fd == &run.out_fd) {
-      run.out.append(buffer, static_cast<std::size_t>(n));
-      run.arrivals.emplace_back(run.out.size(), Clock::now());
-    } else {
-      run.err.append(buffer, static_cast<std::size_t>(n));
-    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (i == 0) run.arrivals.emplace_back(run.out.size(), Clock::now());
+  }
+  if (fds[2].fd >= 0 && (fds[2].revents & POLLIN) != 0 && reap(run, WNOHANG)) {
+    close_fd(run.exit_fd);
   }
 }
 
@@ -60,7 +64,7 @@ std::chrono::milliseconds left_until(Clock::time_point deadline) {
 
 bool reap(Process& run, int flags) {
   if (run.exited) return true;
-  const pid_t r = waitpid(run.pid, &run.wait_status, flags);
+  const pid_t r = wait4(run.pid, &run.wait_status, flags, &run.usage);
   if (r != run.pid) return false;
   run.exited = true;
   run.exited_at = Clock::now();
@@ -95,6 +99,7 @@ Process start(const Launch& launch) {
   run.in_fd = in[1];
   run.out_fd = out[0];
   run.err_fd = err[0];
+  run.exit_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return run;
 }
 
@@ -130,8 +135,10 @@ bool wait_for_exit(Process& run, std::chrono::milliseconds timeout) {
       stop(run);
       return false;
     }
-    // Short slices: the exit itself is what is being timed.
-    pump(run, std::min(left_until(deadline), std::chrono::milliseconds(20)));
+    // Without a pidfd (an old kernel) only short slices notice the exit in
+    // good time: the exit itself is what some tests time.
+    pump(run, run.exit_fd >= 0 ? left_until(deadline)
+                               : std::min(left_until(deadline), std::chrono::milliseconds(1)));
   }
   // Whatever is still in the pipes; a helper process that outlives the
   // program may hold them open, so this drain is short.
@@ -140,6 +147,7 @@ bool wait_for_exit(Process& run, std::chrono::milliseconds timeout) {
     pump(run, left_until(drained));
   }
   close_input(run);
+  close_fd(run.exit_fd);
   return true;
 }
 
@@ -158,6 +166,7 @@ void stop(Process& run) {
   close_fd(run.in_fd);
   close_fd(run.out_fd);
   close_fd(run.err_fd);
+  close_fd(run.exit_fd);
 }
 
 }  // namespace e2e

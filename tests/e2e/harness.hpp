@@ -3,6 +3,7 @@
 // the text that asks for input is there.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -25,12 +26,14 @@ struct Process {
   int in_fd = -1;
   int out_fd = -1;
   int err_fd = -1;
+  int exit_fd = -1;  // a pidfd: readable once the program has exited
   std::string out;
   std::string err;
   // When the standard output reached each length, to time the waits.
   std::vector<std::pair<std::size_t, Clock::time_point>> arrivals;
   bool exited = false;
   int wait_status = 0;
+  rusage usage{};  // the program's and the commands' it ran, once it has exited
   Clock::time_point exited_at;
 };
 
