@@ -30,7 +30,14 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   return result;
 }
 
-bool reap(Process& run, int flags);
+bool reap(Process& run, int flags) {
+  if (run.exited) return true;
+  const pid_t r = wait4(run.pid, &run.wait_status, flags, &run.usage);
+  if (r != run.pid) return false;
+  run.exited = true;
+  run.exited_at = Clock::now();
+  return true;
+}
 
 // Waits up to the given time for output or for the program's exit, and
 // takes whatever of either has come.
@@ -62,14 +69,6 @@ std::chrono::milliseconds left_until(Clock::time_point deadline) {
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-bool reap(Process& run, int flags) {
-  if (run.exited) return true;
-  const pid_t r = wait4(run.pid, &run.wait_status, flags, &run.usage);
-  if (r != run.pid) return false;
-  run.exited = true;
-  run.exited_at = Clock::now();
-  return true;
-}
 
 }  // namespace
 
