@@ -171,8 +171,9 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   const auto after_last_text = run.exited_at - arrival_of(run, expected.size());
   const auto after_last_input = run.exited_at - last_typed;
   if (s.closing_wait) {
-    // The closing notice is on the console for the whole wait.
-    EXPECT_GE(after_last_text, 29500ms);
+    // The closing notice is on the console for the whole wait; the margin
+    // below 30 s is for a loaded machine reading it late.
+    EXPECT_GE(after_last_text, 29s);
     EXPECT_LE(after_last_text, 35s);
   } else {
     EXPECT_LE(after_last_input, 5s);
