@@ -3,7 +3,6 @@
 // program's three waits are blocking, not polling.
 // Usage: bench [--pairs N] [--check] PROGRAM REFERENCE
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
