@@ -69,7 +69,6 @@ std::chrono::milliseconds left_until(Clock::time_point deadline) {
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-
 }  // namespace
 
 Process start(const Launch& launch) {

@@ -11,8 +11,8 @@ imports)
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
   [ -n "$dlls" ] || fail "no import table read from $exe"
   echo "$dlls"
+  shopt -s nocasematch
   while read -r dll; do
-    shopt -s nocasematch
     [[ $dll =~ ^(kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+)\.dll$ ]] || fail "imports $dll"
   done <<<"$dlls"
   ;;
