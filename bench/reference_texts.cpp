@@ -9,12 +9,12 @@
 
 namespace {
 
-std::string captured(void (*write_block)()) {
+std::string captured(const screen::Block& block) {
   std::FILE* file = std::tmpfile();
   const int saved = dup(STDOUT_FILENO);
   std::fflush(stdout);
   dup2(fileno(file), STDOUT_FILENO);
-  write_block();
+  screen::write_block(block);
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
@@ -43,10 +43,10 @@ void print_c_string(const char* name, const std::string& bytes) {
 }  // namespace
 
 int main() {
-  const std::string introduction = captured(screen::write_introduction_block);
-  const std::string device_hint = captured(screen::write_device_hint_block);
-  const std::string plan = captured(screen::write_plan_block);
-  const std::string confirmation = captured(screen::write_confirmation_block);
+  const std::string introduction = captured(screen::introduction_block);
+  const std::string device_hint = captured(screen::device_hint_block);
+  const std::string plan = captured(screen::plan_block);
+  const std::string confirmation = captured(screen::confirmation_block);
   std::printf("/* Made by reference_texts at build time. */\n");
   print_c_string("introduction_block", introduction);
   print_c_string("device_hint_block", device_hint);

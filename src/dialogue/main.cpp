@@ -1,3 +1,3 @@
 #include "dialogue/dialogue.hpp"
 
-int main() { return dialogue::run_dialogue(); }
+int main() { return dialogue::run_dialogue(dialogue::optimiser); }

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <sys/wait.h>
 
@@ -12,15 +14,58 @@
 #endif
 
 namespace dialogue {
+namespace {
 
-bool run_command(const char* line) {
-  const int status = std::system(line);
 #ifdef _WIN32
-  // cmd.exe's own exit code: 0 on success, 9009 when adb is not found, and
-  // -1 from the runtime when cmd.exe itself could not start.
-  return status == 0;
+// cmd.exe's own exit code: 0 on success, 9009 when adb is not found, and -1
+// from the runtime when cmd.exe itself could not start.
+bool succeeded(int status) { return status == 0; }
 #else
-  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+#endif
+
+}  // namespace
+
+void find_adb_beside_program() {
+#ifdef _WIN32
+  // The longest environment variable Windows allows, with "PATH=", the folder
+  // and a separator in front of it.
+  constexpr DWORD capacity = 32767;
+  static wchar_t entry[5 + capacity + 1 + capacity + 1];
+  wchar_t* const folder = entry + 5;
+  const DWORD length = GetModuleFileNameW(nullptr, folder, capacity);
+  if (length == 0 || length >= capacity) return;
+  wchar_t* const last_slash = std::wcsrchr(folder, L'\\');
+  if (last_slash == nullptr) return;
+  std::wmemcpy(entry, L"PATH=", 5);
+  // The backslash stays: a drive's root must not become "C:", which names
+  // the current folder of that drive.
+  wchar_t* const separator = last_slash + 1;
+  *separator = L';';
+  const DWORD old_length = GetEnvironmentVariableW(L"PATH", separator + 1, capacity);
+  if (old_length >= capacity) return;
+  if (old_length == 0) *separator = L'\0';
+  // _wputenv changes the runtime's copy of the environment and the process's
+  // own, so system and _popen hand it to cmd.exe either way.
+  _wputenv(entry);
+#endif
+}
+
+bool run_command(const char* line) { return succeeded(std::system(line)); }
+
+std::FILE* open_query(const char* line) {
+#ifdef _WIN32
+  return _popen(line, "r");
+#else
+  return popen(line, "r");
+#endif
+}
+
+bool close_query(std::FILE* query) {
+#ifdef _WIN32
+  return succeeded(_pclose(query));
+#else
+  return succeeded(pclose(query));
 #endif
 }
 

@@ -1,17 +1,66 @@
-// The seven blocks of the dialogue, one operation each. Every operation writes
-// to standard output and returns with all it wrote flushed to the console.
+// The blocks of the dialogue: each an ordered list of texts and line ends
+// that one stage writes in one go. A line end is a newline and a flush, and
+// every block leaves all it wrote flushed to the console.
 #pragma once
+
+#include <cstddef>
+
+#include "screen_texts/texts.hpp"
 
 namespace screen {
 
-void write_introduction_block();
-void write_device_hint_block();
-void write_plan_block();
-void write_confirmation_block();
-void write_start_block();
-// all_done is false when any optimisation command failed: the box then says
-// so instead of announcing success.
-void write_completion_box(bool all_done);
-void write_closing_block();
+struct Block {
+  const char* const* items;
+  std::size_t size;
+};
+
+template <std::size_t N>
+constexpr Block block_of(const char* const (&items)[N]) {
+  return {items, N};
+}
+
+void write_block(const Block& block);
+
+namespace items {
+
+using namespace texts;
+
+// A null item stands for a line end.
+inline constexpr const char* LE = nullptr;
+
+inline constexpr const char* introduction[] = {
+    rule_stars, LE, LE, author_line, LE, notice_free, LE, notice_backup, LE,
+    notice_risk, LE, LE, rule_stars, LE, LE, notice_tested, LE};
+
+inline constexpr const char* device_hint[] = {LE, texts::device_hint, LE, press_enter};
+
+inline constexpr const char* plan[] = {
+    LE, LE, plan_heading, LE, plan_freeze, LE, plan_smooth, LE, plan_ads, LE,
+    backup_reminder};
+
+inline constexpr const char* confirmation[] = {LE, choice_line, LE, LE, input_prompt};
+
+inline constexpr const char* start[] = {start_notice, LE, LE};
+
+inline constexpr const char* completion_box_done[] = {
+    LE, rule_dashes, LE, done_notice, LE, rule_dashes, LE};
+
+inline constexpr const char* completion_box_failed[] = {
+    LE, rule_dashes, LE, failed_notice, LE, rule_dashes, LE};
+
+inline constexpr const char* closing[] = {
+    LE, remark_speed, LE, remark_caution, LE, remark_enough, LE, remark_why,
+    LE, remark_other_tool, LE, remark_signoff, LE, LE, closing_notice};
+
+}  // namespace items
+
+inline constexpr Block introduction_block = block_of(items::introduction);
+inline constexpr Block device_hint_block = block_of(items::device_hint);
+inline constexpr Block plan_block = block_of(items::plan);
+inline constexpr Block confirmation_block = block_of(items::confirmation);
+inline constexpr Block start_block = block_of(items::start);
+inline constexpr Block completion_box_done = block_of(items::completion_box_done);
+inline constexpr Block completion_box_failed = block_of(items::completion_box_failed);
+inline constexpr Block closing_block = block_of(items::closing);
 
 }  // namespace screen

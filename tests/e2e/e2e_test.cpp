@@ -1,11 +1,14 @@
-// Whole runs of the real program, driven through pipes and compared byte for
-// byte with the transcripts in tests/golden. The transcripts are UTF-8 so
-// they can be read and reviewed; the GBK the program must write is made from
-// them here, never copied from the program's own tables.
+// Whole runs of the real program, driven through pipes against a model of a
+// phone and compared byte for byte with the transcripts in tests/golden.
+// The transcripts are UTF-8 so they can be read and reviewed; the GBK the
+// program must write is made from them here, never copied from the
+// program's own tables. What the phone prints is spliced into a transcript
+// where it says {devices} and {phone}.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,72 +43,173 @@ std::string to_gbk(const std::string& utf8) {
   return out;
 }
 
-std::string golden(const std::string& name) {
-  std::ifstream file(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-  if (!file) throw std::runtime_error("missing transcript " + name);
-  const std::string utf8{std::istreambuf_iterator<char>(file), {}};
-  return console_text(to_gbk(utf8));
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
 }
 
-const char press_enter[] = "如有内容，请按回车继续";
-const char input_prompt[] = "请输入:";
+void replace(std::string& text, const std::string& mark, const std::string& with) {
+  const std::size_t at = text.find(mark);
+  if (at == std::string::npos) throw std::runtime_error("transcript lacks " + mark);
+  text.replace(at, mark.size(), with);
+}
 
-// Each call adb should see, in the order of the program's command list.
-const std::vector<std::string> all_calls = {
+// The phone's output goes in as the phone sent it: its line ends are its
+// own on every platform.
+std::string expected_output(const std::string& name, const std::string& devices,
+                            const std::string& phone) {
+  const std::string utf8 = read_file(std::string(GOLDEN_DIR) + "/" + name);
+  if (utf8.empty()) throw std::runtime_error("missing transcript " + name);
+  std::string text = console_text(to_gbk(utf8));
+  replace(text, "{devices}", devices);
+  if (text.find("{phone}") != std::string::npos) replace(text, "{phone}", phone);
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+const char* const watched[] = {"com.miui.systemAdSolution", "com.xiaomi.ab",
+                               "com.miui.bugreport", "com.miui.analytics"};
+const char ad_folder[] = "/sdcard/Android/data/com.miui.systemAdSolution/files";
+
+// A phone with a few packages of its own besides the watched ones, all
+// enabled, the ad folder present; each of the extra lines changes it.
+std::string phone(const std::string& extra = "", const std::string& not_installed = "") {
+  std::string state = "device\nfolder\npackage android enabled\npackage com.android.phone enabled\n";
+  for (const char* name : watched) {
+    if (name != not_installed) state += std::string("package ") + name + " enabled\n";
+  }
+  return state + extra;
+}
+
+// What pm prints for each package whose state it sets.
+std::string new_states(const std::string& state, const std::vector<std::string>& names,
+                       const std::string& line_end = "\n") {
+  std::string out;
+  for (const std::string& name : names) out += "Package " + name + " new state: " + state + line_end;
+  return out;
+}
+
+const std::vector<std::string> all_four(std::begin(watched), std::end(watched));
+
+std::vector<std::string> all_but(const std::string& left_out) {
+  std::vector<std::string> names;
+  for (const std::string& name : all_four) {
+    if (name != left_out) names.push_back(name);
+  }
+  return names;
+}
+
+std::string exception(const std::string& text) {
+  return "Exception occurred while executing 'disable-user':\njava.lang." + text + "\n";
+}
+
+// Each call adb should see, in the order of the program's command lists.
+const std::vector<std::string> optimiser_calls = {
     "devices",
     "shell pm disable-user com.miui.systemAdSolution",
     "shell pm disable-user com.xiaomi.ab",
     "shell pm disable-user com.miui.bugreport",
     "shell pm disable-user com.miui.analytics",
-    "shell rm -f -r /sdcard/Android/data/com.miui.systemAdSolution/files",
+    std::string("shell rm -f -r ") + ad_folder,
+    "shell pm list packages -e",
 };
-const std::vector<std::string> device_check_only(all_calls.begin(), all_calls.begin() + 1);
+
+const std::string no_device_error = "adb: no devices/emulators found\n";
 
 struct Step {
   const char* shown;  // the text the program must have shown first
   const char* typed;  // what the user then types; null closes the input
 };
 
+const char press_enter[] = "如有内容，请按回车继续";
+const char input_prompt[] = "请输入:";
+const std::vector<Step> answer_1 = {{press_enter, "\n"}, {input_prompt, "1\n"}};
+const std::vector<Step> answer_0 = {{press_enter, "\n"}, {input_prompt, "0\n"}};
+
 struct Scenario {
   const char* name;
-  FakeAdb adb;
+  Setup setup;
   std::vector<Step> steps;
   const char* transcript;
+  std::string phone_output;  // what the commands print, between the boxes
+  std::string errors;        // the whole standard error, when adb is there
   int exit_status;
   bool closing_wait;  // runs the optimisation and waits 30 s before exiting
+  // The watched packages still enabled afterwards, and whether the ad folder
+  // is still there.
+  std::vector<std::string> still_enabled;
+  bool folder_left;
 };
 
-const Scenario scenarios[] = {
-    {"optimises_on_1", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, "1\n"}}, "optimised.txt", 0, true},
-    {"quits_on_0", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, "0\n"}}, "quit.txt", 0, false},
-    {"quits_on_2", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", 0, false},
-    {"quits_on_hex_1", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", 0, false},
-    {"quits_on_number_past_32_bits", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", 0, false},
-    {"quits_on_letters", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt", 0, false},
-    {"quits_when_input_ends_at_pause", FakeAdb::succeeds,
-     {{press_enter, nullptr}}, "quit.txt", 0, false},
-    {"quits_when_input_ends_at_prompt", FakeAdb::succeeds,
-     {{press_enter, "\n"}, {input_prompt, nullptr}}, "quit.txt", 0, false},
+const std::string done_output = new_states("disabled-user", all_four);
+
+std::vector<Scenario> scenarios() {
+  return {
+    {"optimises_on_1", {phone()}, answer_1, "optimised.txt", done_output, "", 0, true, {}, false},
+    {"quits_on_0", {phone()}, answer_0, "quit.txt", "", "", 0, false, all_four, true},
+    {"quits_on_2", {phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", "", 0,
+     false, all_four, true},
+    {"quits_on_hex_1", {phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
+     "", 0, false, all_four, true},
+    {"quits_on_number_past_32_bits", {phone()},
+     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", "", 0, false, all_four,
+     true},
+    {"quits_on_letters", {phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt", "",
+     "", 0, false, all_four, true},
+    {"quits_when_input_ends_at_pause", {phone()}, {{press_enter, nullptr}}, "quit.txt", "", "", 0,
+     false, all_four, true},
+    {"quits_when_input_ends_at_prompt", {phone()}, {{press_enter, "\n"}, {input_prompt, nullptr}},
+     "quit.txt", "", "", 0, false, all_four, true},
     // The pause takes one character: "x" goes, "1" is the answer at once.
-    {"pause_leaves_rest_of_line_for_answer", FakeAdb::succeeds,
-     {{press_enter, "x1\n"}}, "optimised.txt", 0, true},
+    {"pause_leaves_rest_of_line_for_answer", {phone()}, {{press_enter, "x1\n"}}, "optimised.txt",
+     done_output, "", 0, true, {}, false},
     // The pause takes "1", the line end is skipped, and the prompt still
     // waits: the answer given there is what counts.
-    {"pause_takes_only_first_character", FakeAdb::succeeds,
-     {{press_enter, "1\n"}, {input_prompt, "0\n"}}, "quit.txt", 0, false},
-    {"reports_failure_when_adb_fails", FakeAdb::fails,
-     {{press_enter, "\n"}, {input_prompt, "1\n"}}, "failed.txt", 1, true},
-    {"reports_failure_when_one_command_fails", FakeAdb::fails_on_one,
-     {{press_enter, "\n"}, {input_prompt, "1\n"}}, "failed.txt", 1, true},
-    {"reports_failure_when_adb_is_missing", FakeAdb::missing,
-     {{press_enter, "\n"}, {input_prompt, "1\n"}}, "no_adb.txt", 1, true},
-};
+    {"pause_takes_only_first_character", {phone()}, {{press_enter, "1\n"}, {input_prompt, "0\n"}},
+     "quit.txt", "", "", 0, false, all_four, true},
+    // Nothing of it runs either way: a package the ROM lacks is no failure.
+    {"done_when_one_is_not_installed", {phone("", "com.xiaomi.ab")}, answer_1, "optimised.txt",
+     new_states("disabled-user", all_but("com.xiaomi.ab")),
+     exception("IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, true, {}, false},
+    {"fails_when_one_is_refused", {phone("refuse com.miui.bugreport\n")}, answer_1, "failed.txt",
+     new_states("disabled-user", all_but("com.miui.bugreport")),
+     exception("SecurityException: Shell cannot change component state for "
+               "com.miui.bugreport to 3"),
+     1, true, {"com.miui.bugreport"}, false},
+    // pm's word is not the phone's state.
+    {"fails_when_one_is_claimed_but_unchanged", {phone("ignore com.miui.analytics\n")}, answer_1,
+     "failed.txt", done_output, "", 1, true, {"com.miui.analytics"}, false},
+    // A legacy shell exits 0 whatever happened and sends errors down stdout.
+    {"fails_on_legacy_shell_when_one_is_refused", {phone("legacy\nrefuse com.xiaomi.ab\n")},
+     answer_1, "failed.txt",
+     new_states("disabled-user", {"com.miui.systemAdSolution"}, "\r\n") +
+         "Exception occurred while executing 'disable-user':\r\n"
+         "java.lang.SecurityException: Shell cannot change component state for com.xiaomi.ab "
+         "to 3\r\n" +
+         new_states("disabled-user", {"com.miui.bugreport", "com.miui.analytics"}, "\r\n"),
+     "", 1, true, {"com.xiaomi.ab"}, false},
+    {"done_on_legacy_shell", {phone("legacy\n")}, answer_1, "optimised.txt",
+     new_states("disabled-user", all_four, "\r\n"), "", 0, true, {}, false},
+    {"fails_when_the_folder_cannot_be_removed", {phone("deny_rm\n")}, answer_1, "failed.txt",
+     done_output, std::string("rm: ") + ad_folder + ": Permission denied\n", 1, true, {}, true},
+    {"fails_without_a_device", {phone().substr(std::string("device\n").size())}, answer_1,
+     "failed.txt", "",
+     no_device_error + no_device_error + no_device_error + no_device_error + no_device_error, 1,
+     true, all_four, true},
+    {"fails_without_adb", {""}, answer_1, "failed.txt", "", "", 1, true, {}, false},
+    {"finds_adb_beside_it_from_another_folder", {phone(), true}, answer_1, "optimised.txt",
+     done_output, "", 0, true, {}, false},
+  };
+}
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -125,12 +229,34 @@ class TempDir {
 };
 
 std::size_t lines_naming_adb(const std::string& text) {
-  std::istringstream lines(text);
-  std::size_t count = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("adb") != std::string::npos) ++count;
+  const std::vector<std::string> lines = lines_of(text);
+  return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("adb") != std::string::npos;
+  }));
+}
+
+// What the phone shows of the watched packages and the folder, read from
+// the model's own state.
+struct PhoneState {
+  std::vector<std::string> enabled;
+  bool folder = false;
+};
+
+PhoneState state_of(const std::string& dir) {
+  PhoneState state;
+  for (const std::string& line : lines_of(read_file(dir + "/phone"))) {
+    if (line == "folder") state.folder = true;
+    for (const char* name : watched) {
+      if (line == std::string("package ") + name + " enabled") state.enabled.push_back(name);
+    }
   }
-  return count;
+  return state;
+}
+
+std::string devices_output(const std::string& phone_state) {
+  if (phone_state.empty()) return "";
+  const bool attached = phone_state.rfind("device\n", 0) == 0;
+  return std::string("List of devices attached\n") + (attached ? "8a7c1d2e\tdevice\n" : "") + "\n";
 }
 
 class Dialogue : public testing::TestWithParam<Scenario> {};
@@ -138,7 +264,7 @@ class Dialogue : public testing::TestWithParam<Scenario> {};
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   const Scenario& s = GetParam();
   TempDir dir;
-  Process run = start(prepare(dir.path(), s.adb));
+  Process run = start(prepare(dir.path(), s.setup));
 
   Clock::time_point last_typed = Clock::now();
   for (const Step& step : s.steps) {
@@ -155,17 +281,25 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   }
 
   ASSERT_TRUE(wait_for_exit(run, 90s)) << "still running; output:\n" << run.out;
-  const std::string expected = golden(s.transcript);
+  const std::string expected =
+      expected_output(s.transcript, devices_output(s.setup.phone), s.phone_output);
   EXPECT_EQ(run.out, expected);
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), s.exit_status);
 
-  if (s.adb == FakeAdb::missing) {
-    // Nothing answered, yet the device check and all five commands were tried.
+  if (s.setup.phone.empty()) {
+    // Nothing answered, yet the device check and all five commands were
+    // tried; the state query is never heard.
     EXPECT_EQ(lines_naming_adb(run.err), 6u) << run.err;
   } else {
-    EXPECT_EQ(adb_calls(dir.path()), s.closing_wait ? all_calls : device_check_only);
-    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
+    EXPECT_EQ(calls, s.closing_wait ? optimiser_calls
+                                    : std::vector<std::string>(optimiser_calls.begin(),
+                                                               optimiser_calls.begin() + 1));
+    EXPECT_EQ(run.err, s.errors);
+    const PhoneState after = state_of(dir.path());
+    EXPECT_EQ(after.enabled, s.still_enabled);
+    EXPECT_EQ(after.folder, s.folder_left);
   }
 
   const auto after_last_text = run.exited_at - arrival_of(run, expected.size());
@@ -180,7 +314,7 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Dialogue, testing::ValuesIn(scenarios),
+INSTANTIATE_TEST_SUITE_P(Runs, Dialogue, testing::ValuesIn(scenarios()),
                          [](const testing::TestParamInfo<Scenario>& p) {
                            return std::string(p.param.name);
                          });

@@ -1,27 +1,29 @@
 // What differs between the platforms the program is tested on: how it is
-// started, how the fake adb is made, and how line ends look on the console.
+// started, where the fake adb goes, and how line ends look on the console.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.hpp"
 
 namespace e2e {
 
-enum class FakeAdb {
-  missing,       // no adb anywhere the command interpreter looks
-  succeeds,      // every call exits 0
-  fails,         // every call exits 1
-  fails_on_one,  // only the call that names com.xiaomi.ab exits 1
+struct Setup {
+  Setup(std::string phone_state, bool started_elsewhere = false)
+      : phone(std::move(phone_state)), elsewhere(started_elsewhere) {}
+
+  // The fake phone's state file (see tests/phone/fake_adb.cpp); empty leaves
+  // no adb anywhere the command interpreter looks.
+  std::string phone;
+  // Started from another folder than the one holding the program and adb.
+  bool elsewhere;
 };
 
-// Lays out dir as a user would have it (the fake adb findable, or not) and
-// says how to start the program there.
-Launch prepare(const std::string& dir, FakeAdb adb);
-
-// The arguments of each call the fake adb received, in order, one per line.
-std::vector<std::string> adb_calls(const std::string& dir);
+// Lays out dir as a user would have it and says how to start the program
+// there. The fake adb keeps its state and its log in dir.
+Launch prepare(const std::string& dir, const Setup& setup);
 
 // Output and input text with the platform's console line ends.
 std::string console_text(const std::string& text);
