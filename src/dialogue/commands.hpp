@@ -42,6 +42,13 @@ inline constexpr Command optimisation[] = {
     {"adb shell rm -f -r /sdcard/Android/data/com.miui.systemAdSolution/files", true},
 };
 
+inline constexpr Command restoration[] = {
+    {"adb shell pm enable com.miui.systemAdSolution", false},
+    {"adb shell pm enable com.xiaomi.ab", false},
+    {"adb shell pm enable com.miui.bugreport", false},
+    {"adb shell pm enable com.miui.analytics", false},
+};
+
 // The state queries are read by the program, never shown: their error
 // output is dropped too, since a failed query already fails the verdict.
 #ifdef _WIN32
@@ -51,6 +58,7 @@ inline constexpr Command optimisation[] = {
 #endif
 
 inline constexpr const char* enabled_query = "adb shell pm list packages -e" QUIET_ERRORS;
+inline constexpr const char* disabled_query = "adb shell pm list packages -d" QUIET_ERRORS;
 
 #undef QUIET_ERRORS
 

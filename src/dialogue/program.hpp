@@ -31,4 +31,12 @@ inline constexpr Program optimiser = {
     screen::closing_block,
 };
 
+// Undoes the optimiser's freezing; the removed folder comes back by itself.
+inline constexpr Program restore = {
+    screen::restore_introduction_block, screen::no_block,  screen::restore_confirmation_block,
+    screen::restore_start_block,        commands_of(restoration), disabled_query,
+    false,                              screen::restore_box_done, screen::restore_box_failed,
+    screen::restore_closing_block,
+};
+
 }  // namespace dialogue

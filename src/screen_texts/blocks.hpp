@@ -52,6 +52,21 @@ inline constexpr const char* closing[] = {
     LE, remark_speed, LE, remark_caution, LE, remark_enough, LE, remark_why,
     LE, remark_other_tool, LE, remark_signoff, LE, LE, closing_notice};
 
+inline constexpr const char* restore_introduction[] = {
+    rule_stars, LE, LE, restore_purpose, LE, restore_folder, LE, LE, rule_stars, LE};
+
+inline constexpr const char* restore_confirmation[] = {LE, restore_choice, LE, LE, input_prompt};
+
+inline constexpr const char* restore_start[] = {texts::restore_start, LE, LE};
+
+inline constexpr const char* restore_box_done[] = {
+    LE, rule_dashes, LE, restore_done, LE, rule_dashes, LE};
+
+inline constexpr const char* restore_box_failed[] = {
+    LE, rule_dashes, LE, restore_failed, LE, rule_dashes, LE};
+
+inline constexpr const char* restore_closing[] = {LE, closing_notice};
+
 }  // namespace items
 
 inline constexpr Block introduction_block = block_of(items::introduction);
@@ -62,5 +77,14 @@ inline constexpr Block start_block = block_of(items::start);
 inline constexpr Block completion_box_done = block_of(items::completion_box_done);
 inline constexpr Block completion_box_failed = block_of(items::completion_box_failed);
 inline constexpr Block closing_block = block_of(items::closing);
+
+inline constexpr Block no_block = {nullptr, 0};
+
+inline constexpr Block restore_introduction_block = block_of(items::restore_introduction);
+inline constexpr Block restore_confirmation_block = block_of(items::restore_confirmation);
+inline constexpr Block restore_start_block = block_of(items::restore_start);
+inline constexpr Block restore_box_done = block_of(items::restore_box_done);
+inline constexpr Block restore_box_failed = block_of(items::restore_box_failed);
+inline constexpr Block restore_closing_block = block_of(items::restore_closing);
 
 }  // namespace screen

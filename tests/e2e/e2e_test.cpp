@@ -76,18 +76,38 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The model writes its state in an order of its own.
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines = lines_of(text);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 const char* const watched[] = {"com.miui.systemAdSolution", "com.xiaomi.ab",
                                "com.miui.bugreport", "com.miui.analytics"};
 const char ad_folder[] = "/sdcard/Android/data/com.miui.systemAdSolution/files";
 
 // A phone with a few packages of its own besides the watched ones, all
-// enabled, the ad folder present; each of the extra lines changes it.
-std::string phone(const std::string& extra = "", const std::string& not_installed = "") {
-  std::string state = "device\nfolder\npackage android enabled\npackage com.android.phone enabled\n";
+// enabled and the ad folder there, or as the optimiser leaves it; each of the
+// extra lines changes it.
+std::string phone(const std::string& extra = "", const std::string& not_installed = "",
+                  bool optimised = false) {
+  std::string state = optimised ? "device\n" : "device\nfolder\n";
+  state += "package android enabled\npackage com.android.phone enabled\n";
   for (const char* name : watched) {
-    if (name != not_installed) state += std::string("package ") + name + " enabled\n";
+    if (name != not_installed) {
+      state += std::string("package ") + name + (optimised ? " disabled\n" : " enabled\n");
+    }
   }
   return state + extra;
+}
+
+std::string optimised_phone(const std::string& extra = "", const std::string& not_installed = "") {
+  return phone(extra, not_installed, true);
+}
+
+std::string without_device(const std::string& state) {
+  return state.substr(std::string("device\n").size());
 }
 
 // What pm prints for each package whose state it sets.
@@ -108,8 +128,9 @@ std::vector<std::string> all_but(const std::string& left_out) {
   return names;
 }
 
-std::string exception(const std::string& text) {
-  return "Exception occurred while executing 'disable-user':\njava.lang." + text + "\n";
+// What pm prints on standard error when it throws.
+std::string pm_error(const std::string& verb, const std::string& text) {
+  return "Exception occurred while executing '" + verb + "':\njava.lang." + text + "\n";
 }
 
 // Each call adb should see, in the order of the program's command lists.
@@ -122,6 +143,19 @@ const std::vector<std::string> optimiser_calls = {
     std::string("shell rm -f -r ") + ad_folder,
     "shell pm list packages -e",
 };
+
+const std::vector<std::string> restore_calls = {
+    "devices",
+    "shell pm enable com.miui.systemAdSolution",
+    "shell pm enable com.xiaomi.ab",
+    "shell pm enable com.miui.bugreport",
+    "shell pm enable com.miui.analytics",
+    "shell pm list packages -d",
+};
+
+const std::vector<std::string>& calls_of(Program program) {
+  return program == Program::restore ? restore_calls : optimiser_calls;
+}
 
 const std::string no_device_error = "adb: no devices/emulators found\n";
 
@@ -152,44 +186,47 @@ struct Scenario {
 
 const std::string done_output = new_states("disabled-user", all_four);
 
+constexpr Program O = Program::optimiser;
+constexpr Program R = Program::restore;
+
 std::vector<Scenario> scenarios() {
   return {
-    {"optimises_on_1", {phone()}, answer_1, "optimised.txt", done_output, "", 0, true, {}, false},
-    {"quits_on_0", {phone()}, answer_0, "quit.txt", "", "", 0, false, all_four, true},
-    {"quits_on_2", {phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", "", 0,
+    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", done_output, "", 0, true, {}, false},
+    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", "", 0, false, all_four, true},
+    {"quits_on_2", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", "", 0,
      false, all_four, true},
-    {"quits_on_hex_1", {phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
+    {"quits_on_hex_1", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
      "", 0, false, all_four, true},
-    {"quits_on_number_past_32_bits", {phone()},
+    {"quits_on_number_past_32_bits", {O, phone()},
      {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", "", 0, false, all_four,
      true},
-    {"quits_on_letters", {phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt", "",
+    {"quits_on_letters", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt", "",
      "", 0, false, all_four, true},
-    {"quits_when_input_ends_at_pause", {phone()}, {{press_enter, nullptr}}, "quit.txt", "", "", 0,
+    {"quits_when_input_ends_at_pause", {O, phone()}, {{press_enter, nullptr}}, "quit.txt", "", "", 0,
      false, all_four, true},
-    {"quits_when_input_ends_at_prompt", {phone()}, {{press_enter, "\n"}, {input_prompt, nullptr}},
+    {"quits_when_input_ends_at_prompt", {O, phone()}, {{press_enter, "\n"}, {input_prompt, nullptr}},
      "quit.txt", "", "", 0, false, all_four, true},
     // The pause takes one character: "x" goes, "1" is the answer at once.
-    {"pause_leaves_rest_of_line_for_answer", {phone()}, {{press_enter, "x1\n"}}, "optimised.txt",
+    {"pause_leaves_rest_of_line_for_answer", {O, phone()}, {{press_enter, "x1\n"}}, "optimised.txt",
      done_output, "", 0, true, {}, false},
     // The pause takes "1", the line end is skipped, and the prompt still
     // waits: the answer given there is what counts.
-    {"pause_takes_only_first_character", {phone()}, {{press_enter, "1\n"}, {input_prompt, "0\n"}},
+    {"pause_takes_only_first_character", {O, phone()}, {{press_enter, "1\n"}, {input_prompt, "0\n"}},
      "quit.txt", "", "", 0, false, all_four, true},
     // Nothing of it runs either way: a package the ROM lacks is no failure.
-    {"done_when_one_is_not_installed", {phone("", "com.xiaomi.ab")}, answer_1, "optimised.txt",
+    {"done_when_one_is_not_installed", {O, phone("", "com.xiaomi.ab")}, answer_1, "optimised.txt",
      new_states("disabled-user", all_but("com.xiaomi.ab")),
-     exception("IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, true, {}, false},
-    {"fails_when_one_is_refused", {phone("refuse com.miui.bugreport\n")}, answer_1, "failed.txt",
+     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, true, {}, false},
+    {"fails_when_one_is_refused", {O, phone("refuse com.miui.bugreport\n")}, answer_1, "failed.txt",
      new_states("disabled-user", all_but("com.miui.bugreport")),
-     exception("SecurityException: Shell cannot change component state for "
+     pm_error("disable-user", "SecurityException: Shell cannot change component state for "
                "com.miui.bugreport to 3"),
      1, true, {"com.miui.bugreport"}, false},
     // pm's word is not the phone's state.
-    {"fails_when_one_is_claimed_but_unchanged", {phone("ignore com.miui.analytics\n")}, answer_1,
+    {"fails_when_one_is_claimed_but_unchanged", {O, phone("ignore com.miui.analytics\n")}, answer_1,
      "failed.txt", done_output, "", 1, true, {"com.miui.analytics"}, false},
     // A legacy shell exits 0 whatever happened and sends errors down stdout.
-    {"fails_on_legacy_shell_when_one_is_refused", {phone("legacy\nrefuse com.xiaomi.ab\n")},
+    {"fails_on_legacy_shell_when_one_is_refused", {O, phone("legacy\nrefuse com.xiaomi.ab\n")},
      answer_1, "failed.txt",
      new_states("disabled-user", {"com.miui.systemAdSolution"}, "\r\n") +
          "Exception occurred while executing 'disable-user':\r\n"
@@ -197,17 +234,48 @@ std::vector<Scenario> scenarios() {
          "to 3\r\n" +
          new_states("disabled-user", {"com.miui.bugreport", "com.miui.analytics"}, "\r\n"),
      "", 1, true, {"com.xiaomi.ab"}, false},
-    {"done_on_legacy_shell", {phone("legacy\n")}, answer_1, "optimised.txt",
+    {"done_on_legacy_shell", {O, phone("legacy\n")}, answer_1, "optimised.txt",
      new_states("disabled-user", all_four, "\r\n"), "", 0, true, {}, false},
-    {"fails_when_the_folder_cannot_be_removed", {phone("deny_rm\n")}, answer_1, "failed.txt",
+    {"fails_when_the_folder_cannot_be_removed", {O, phone("deny_rm\n")}, answer_1, "failed.txt",
      done_output, std::string("rm: ") + ad_folder + ": Permission denied\n", 1, true, {}, true},
-    {"fails_without_a_device", {phone().substr(std::string("device\n").size())}, answer_1,
+    {"fails_without_a_device", {O, without_device(phone())}, answer_1,
      "failed.txt", "",
      no_device_error + no_device_error + no_device_error + no_device_error + no_device_error, 1,
      true, all_four, true},
-    {"fails_without_adb", {""}, answer_1, "failed.txt", "", "", 1, true, {}, false},
-    {"finds_adb_beside_it_from_another_folder", {phone(), true}, answer_1, "optimised.txt",
+    {"fails_without_adb", {O, ""}, answer_1, "failed.txt", "", "", 1, true, {}, false},
+    {"finds_adb_beside_it_from_another_folder", {O, phone(), true}, answer_1, "optimised.txt",
      done_output, "", 0, true, {}, false},
+
+    // The restore program: the same stages with its own texts and commands.
+    {"restores_on_1", {R, optimised_phone()}, answer_1, "restore_done.txt",
+     new_states("enabled", all_four), "", 0, true, all_four, false},
+    {"restore_quits_on_0", {R, optimised_phone()}, answer_0, "restore_quit.txt", "", "", 0, false,
+     {}, false},
+    {"restore_quits_when_input_ends_at_prompt", {R, optimised_phone()},
+     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", "", 0, false, {},
+     false},
+    {"restore_done_when_one_is_not_installed", {R, optimised_phone("", "com.miui.analytics")},
+     answer_1, "restore_done.txt", new_states("enabled", all_but("com.miui.analytics")),
+     pm_error("enable", "IllegalArgumentException: Unknown package: com.miui.analytics"), 0, true,
+     all_but("com.miui.analytics"), false},
+    {"restore_fails_when_one_is_refused", {R, optimised_phone("refuse com.miui.systemAdSolution\n")},
+     answer_1, "restore_failed.txt", new_states("enabled", all_but("com.miui.systemAdSolution")),
+     pm_error("enable", "SecurityException: Shell cannot change component state for "
+                        "com.miui.systemAdSolution to 1"),
+     1, true, all_but("com.miui.systemAdSolution"), false},
+    {"restore_fails_on_legacy_shell_when_one_is_refused",
+     {R, optimised_phone("legacy\nrefuse com.miui.bugreport\n")}, answer_1, "restore_failed.txt",
+     new_states("enabled", {"com.miui.systemAdSolution", "com.xiaomi.ab"}, "\r\n") +
+         "Exception occurred while executing 'enable':\r\n"
+         "java.lang.SecurityException: Shell cannot change component state for "
+         "com.miui.bugreport to 1\r\n" +
+         new_states("enabled", {"com.miui.analytics"}, "\r\n"),
+     "", 1, true, all_but("com.miui.bugreport"), false},
+    {"restore_fails_without_a_device", {R, without_device(optimised_phone())}, answer_1,
+     "restore_failed.txt", "",
+     no_device_error + no_device_error + no_device_error + no_device_error, 1, true, {}, false},
+    {"restore_finds_adb_beside_it_from_another_folder", {R, optimised_phone(), true}, answer_1,
+     "restore_done.txt", new_states("enabled", all_four), "", 0, true, all_four, false},
   };
 }
 
@@ -243,13 +311,15 @@ struct PhoneState {
 };
 
 PhoneState state_of(const std::string& dir) {
+  const std::vector<std::string> lines = lines_of(read_file(dir + "/phone"));
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
   PhoneState state;
-  for (const std::string& line : lines_of(read_file(dir + "/phone"))) {
-    if (line == "folder") state.folder = true;
-    for (const char* name : watched) {
-      if (line == std::string("package ") + name + " enabled") state.enabled.push_back(name);
-    }
+  for (const char* name : watched) {
+    if (has(std::string("package ") + name + " enabled")) state.enabled.push_back(name);
   }
+  state.folder = has("folder");
   return state;
 }
 
@@ -287,15 +357,16 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), s.exit_status);
 
+  const std::vector<std::string>& all_calls = calls_of(s.setup.program);
   if (s.setup.phone.empty()) {
-    // Nothing answered, yet the device check and all five commands were
-    // tried; the state query is never heard.
-    EXPECT_EQ(lines_naming_adb(run.err), 6u) << run.err;
+    // Nothing answered, yet the device check and every command were tried;
+    // the state query is never heard.
+    EXPECT_EQ(lines_naming_adb(run.err), all_calls.size() - 1) << run.err;
   } else {
     const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
-    EXPECT_EQ(calls, s.closing_wait ? optimiser_calls
-                                    : std::vector<std::string>(optimiser_calls.begin(),
-                                                               optimiser_calls.begin() + 1));
+    EXPECT_EQ(calls, s.closing_wait
+                         ? all_calls
+                         : std::vector<std::string>(all_calls.begin(), all_calls.begin() + 1));
     EXPECT_EQ(run.err, s.errors);
     const PhoneState after = state_of(dir.path());
     EXPECT_EQ(after.enabled, s.still_enabled);
@@ -312,6 +383,31 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   } else {
     EXPECT_LE(after_last_input, 5s);
   }
+}
+
+// The restore program undoes what the optimiser did, on the same phone: each
+// package is as it was before, and only the removed folder stays gone.
+TEST(RoundTrip, RestoreUndoesTheOptimiser) {
+  TempDir dir;
+  const std::string before = phone("", "com.miui.bugreport");
+  std::string state = before;
+  for (const Program program : {O, R}) {
+    Process run = start(prepare(dir.path(), e2e::Setup(program, state)));
+    for (const Step& step : answer_1) {
+      ASSERT_TRUE(wait_for_output(run, to_gbk(step.shown), 20s)) << run.out;
+      send(run, console_text(step.typed));
+    }
+    ASSERT_TRUE(wait_for_exit(run, 90s)) << run.out;
+    ASSERT_TRUE(WIFEXITED(run.wait_status));
+    EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
+    state = read_file(dir.path() + "/phone");
+    if (program == O) {
+      EXPECT_EQ(state_of(dir.path()).enabled, std::vector<std::string>{});
+    }
+  }
+  std::string expected = before;
+  expected.erase(expected.find("folder\n"), std::string("folder\n").size());
+  EXPECT_EQ(sorted_lines(state), sorted_lines(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Dialogue, testing::ValuesIn(scenarios()),

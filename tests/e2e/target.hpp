@@ -10,9 +10,13 @@
 
 namespace e2e {
 
+enum class Program { optimiser, restore };
+
 struct Setup {
-  Setup(std::string phone_state, bool started_elsewhere = false)
-      : phone(std::move(phone_state)), elsewhere(started_elsewhere) {}
+  Setup(Program which, std::string phone_state, bool started_elsewhere = false)
+      : program(which), phone(std::move(phone_state)), elsewhere(started_elsewhere) {}
+
+  Program program;
 
   // The fake phone's state file (see tests/phone/fake_adb.cpp); empty leaves
   // no adb anywhere the command interpreter looks.
@@ -22,7 +26,8 @@ struct Setup {
 };
 
 // Lays out dir as a user would have it and says how to start the program
-// there. The fake adb keeps its state and its log in dir.
+// there. The fake adb keeps its state and its log in dir; a second program
+// prepared in the same dir adds to the same log.
 Launch prepare(const std::string& dir, const Setup& setup);
 
 // Output and input text with the platform's console line ends.

@@ -5,14 +5,23 @@
 #include "e2e/target.hpp"
 
 namespace e2e {
+namespace {
+
+const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+const char* program_file(Program program) {
+  return program == Program::restore ? RESTORE_EXE : MIUI_EXE;
+}
+
+}  // namespace
 
 Launch prepare(const std::string& dir, const Setup& setup) {
   // As the user has it: the exe and adb.exe side by side. Wine's own PATH
   // holds no adb, so only the exe's folder can lead cmd.exe to it.
-  const std::string exe = dir + "/" + std::filesystem::path(MIUI_EXE).filename().string();
-  std::filesystem::copy_file(MIUI_EXE, exe);
+  const std::string exe =
+      dir + "/" + std::filesystem::path(program_file(setup.program)).filename().string();
+  std::filesystem::copy_file(program_file(setup.program), exe, overwrite);
   if (!setup.phone.empty()) {
-    std::filesystem::copy_file(FAKE_ADB, dir + "/adb.exe");
+    std::filesystem::copy_file(FAKE_ADB, dir + "/adb.exe", overwrite);
     std::ofstream(dir + "/phone") << setup.phone;
   }
   // A double-click starts it in its own folder; a shortcut or a terminal

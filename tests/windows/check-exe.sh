@@ -30,6 +30,9 @@ resources)
   done
   grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$rc" || fail "FileVersion is not $version"
   grep -q 'VALUE "FileDescription", ".' <<<"$rc" || fail "no FileDescription"
+  name=$(basename "$exe")
+  grep -q "VALUE \"OriginalFilename\", \"$name\"" <<<"$rc" || fail "OriginalFilename is not $name"
+  grep -q "name=\"\"${name%.exe}\"\"" <<<"$rc" || fail "the manifest does not name ${name%.exe}"
   grep -q 'VALUE "ProductName", ".' <<<"$rc" || fail "no ProductName"
   ;;
 size)
