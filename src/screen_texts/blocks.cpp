@@ -2,16 +2,17 @@
 
 #include <cstdio>
 
+#include "screen_texts/console.hpp"
+
 namespace screen {
 
 void write_block(const Block& block) {
   for (std::size_t i = 0; i < block.size; ++i) {
     const char* item = block.items[i];
     if (item != items::LE) {
-      std::fputs(item, stdout);
+      write_text(item);
     } else {
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
+      write_line_end();
     }
   }
   // A block may end on a prompt that the user must see before the program

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.hpp"
@@ -48,9 +49,13 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-void replace(std::string& text, const std::string& mark, const std::string& with) {
+void replace(std::string& text, const std::string& mark, const std::string& with,
+             bool required = true) {
   const std::size_t at = text.find(mark);
-  if (at == std::string::npos) throw std::runtime_error("transcript lacks " + mark);
+  if (at == std::string::npos) {
+    if (required) throw std::runtime_error("transcript lacks " + mark);
+    return;
+  }
   text.replace(at, mark.size(), with);
 }
 
@@ -62,7 +67,7 @@ std::string expected_output(const std::string& name, const std::string& devices,
   if (utf8.empty()) throw std::runtime_error("missing transcript " + name);
   std::string text = console_text(to_gbk(utf8));
   replace(text, "{devices}", devices);
-  if (text.find("{phone}") != std::string::npos) replace(text, "{phone}", phone);
+  replace(text, "{phone}", phone, false);
   return text;
 }
 
@@ -409,6 +414,71 @@ TEST(RoundTrip, RestoreUndoesTheOptimiser) {
   expected.erase(expected.find("folder\n"), std::string("folder\n").size());
   EXPECT_EQ(sorted_lines(state), sorted_lines(expected));
 }
+
+// Types on a terminal once the program has settled at its prompt, and again
+// if the program shows no sign of having read it: input typed while Wine
+// sets up the terminal is lost. A repeated Enter or answer does no harm, as
+// the answer read skips blank lines and the program ends after the answer.
+bool type_until(Process& run, const std::string& keys, const std::string& then_shown) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::this_thread::sleep_for(terminal_settle * (attempt + 1));
+    send(run, keys);
+    if (then_shown.empty() ? wait_for_exit(run, 3s) : wait_for_output(run, then_shown, 3s)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a person sees: on a UTF-8 terminal every text of the quit path appears
+// as UTF-8 characters, in order, whatever the program writes to a pipe.
+class Terminal : public testing::TestWithParam<Program> {};
+
+}  // namespace
+
+// Names the program in test listings instead of dumping its bytes.
+void PrintTo(Program program, std::ostream* os) {
+  *os << (program == Program::restore ? "restore" : "optimiser");
+}
+
+namespace {
+
+TEST_P(Terminal, ShowsTheTextsAsCharacters) {
+  const bool restore = GetParam() == R;
+  // In both programs' confirmation, and free of spaces, which Wine may draw
+  // as cursor moves.
+  const char next_text[] = "退出程序(注:这是唯一一次询问)";
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(GetParam(), phone()));
+  launch.env.emplace_back("LANG=C.UTF-8");
+  launch.env.emplace_back("TERM=xterm");
+  Process run = start_on_terminal(launch);
+
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  ASSERT_TRUE(type_until(run, "\r", next_text)) << run.out;
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  ASSERT_TRUE(type_until(run, "0\r", "")) << run.out;
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
+
+  const std::string seen = as_seen(run.out);
+  std::size_t at = 0;
+  for (std::string line : lines_of(read_file(std::string(GOLDEN_DIR) + "/" +
+                                             (restore ? "restore_quit.txt" : "quit.txt")))) {
+    replace(line, "{devices}", "", false);
+    line = as_seen(line);
+    if (line.empty()) continue;
+    const std::size_t found = seen.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "not shown, or out of order: " << line << "\nshown:\n"
+                                        << seen.substr(at);
+    at = found + line.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Terminal, testing::Values(O, R),
+                         [](const testing::TestParamInfo<Program>& p) {
+                           return std::string(p.param == R ? "restore" : "optimiser");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Runs, Dialogue, testing::ValuesIn(scenarios()),
                          [](const testing::TestParamInfo<Scenario>& p) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -97,6 +98,29 @@ Process start(const Launch& launch) {
   run.in_fd = in[1];
   run.out_fd = out[0];
   run.err_fd = err[0];
+  run.exit_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  return run;
+}
+
+Process start_on_terminal(const Launch& launch) {
+  std::vector<char*> argv = c_strings(launch.argv);
+  std::vector<char*> envp = c_strings(launch.env);
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 200;  // no text wraps
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    if (chdir(launch.cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  Process run;
+  run.pid = pid;
+  run.in_fd = dup(terminal);
+  run.out_fd = terminal;
   run.exit_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   return run;
 }

@@ -39,6 +39,11 @@ struct Process {
 
 Process start(const Launch& launch);
 
+// The same on a pseudo-terminal, as a person at a terminal would run it:
+// standard input, output and error all on the terminal, 200 columns wide.
+// What the terminal shows arrives as output; typing goes in as input.
+Process start_on_terminal(const Launch& launch);
+
 // Reads output until it contains text; false if the time runs out or the
 // program closes its output first.
 bool wait_for_output(Process& run, const std::string& text,

@@ -30,4 +30,16 @@ Launch prepare(const std::string& dir, const Setup& setup) {
 
 std::string console_text(const std::string& text) { return text; }
 
+const std::chrono::milliseconds terminal_settle{0};
+
+std::string as_seen(const std::string& terminal_output) {
+  std::string seen;
+  for (std::size_t i = 0; i < terminal_output.size(); ++i) {
+    const bool crlf = terminal_output[i] == '\r' && i + 1 < terminal_output.size() &&
+                      terminal_output[i + 1] == '\n';
+    if (!crlf) seen += terminal_output[i];
+  }
+  return seen;
+}
+
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // started, where the fake adb goes, and how line ends look on the console.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,5 +33,15 @@ Launch prepare(const std::string& dir, const Setup& setup);
 
 // Output and input text with the platform's console line ends.
 std::string console_text(const std::string& text);
+
+// How long to let the program settle at a prompt on a terminal before
+// typing: Wine sets the terminal up only once the program starts to read,
+// and drops what was typed before.
+extern const std::chrono::milliseconds terminal_settle;
+
+// What a terminal shows, reduced to what the test compares: the terminal's
+// CR before LF dropped; where the console is drawn with cursor escapes (Wine),
+// the escapes and the spaces dropped as well.
+std::string as_seen(const std::string& terminal_output);
 
 }  // namespace e2e

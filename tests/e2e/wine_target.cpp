@@ -48,3 +48,29 @@ std::string console_text(const std::string& text) {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+const std::chrono::milliseconds terminal_settle{1000};
+
+std::string as_seen(const std::string& terminal_output) {
+  std::string seen;
+  for (std::size_t i = 0; i < terminal_output.size(); ++i) {
+    const char c = terminal_output[i];
+    if (c == '\x1b' && i + 1 < terminal_output.size() && terminal_output[i + 1] == '[') {
+      // A control sequence: parameters, then one final byte from @ to ~.
+      i += 2;
+      while (i < terminal_output.size() && (terminal_output[i] < '@' || terminal_output[i] > '~')) ++i;
+      continue;
+    }
+    if (c == '\x1b' && i + 1 < terminal_output.size() && terminal_output[i + 1] == ']') {
+      // An operating system command, the window title say: up to BEL.
+      while (i < terminal_output.size() && terminal_output[i] != '\a') ++i;
+      continue;
+    }
+    if (c != '\r' && c != ' ') seen += c;
+  }
+  return seen;
+}
+
+}  // namespace e2e

@@ -1,0 +1,100 @@
+#include "screen_texts/console.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#endif
+
+namespace screen {
+namespace {
+
+// More than the longest text needs, in characters or converted bytes; a text
+// that would not fit goes out as bytes.
+constexpr int capacity = 512;
+
+#ifdef _WIN32
+
+// The console standard output is on, or null when it is a pipe or a file.
+HANDLE console() {
+  static bool known = false;
+  static HANDLE handle = nullptr;
+  if (!known) {
+    known = true;
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) handle = output;
+  }
+  return handle;
+}
+
+bool write_as_characters(const char* gbk) {
+  HANDLE output = console();
+  if (output == nullptr) return false;
+  wchar_t wide[capacity];
+  const int size = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk, -1, wide, capacity);
+  if (size <= 0) return false;
+  // What the runtime still holds must reach the console first.
+  std::fflush(stdout);
+  DWORD written = 0;
+  return WriteConsoleW(output, wide, static_cast<DWORD>(size - 1), &written, nullptr) != 0;
+}
+
+#else
+
+// GBK to the terminal's charset, or null when standard output is no terminal
+// or iconv does not know the charset. Only the character type follows the
+// user's locale, and only for this: the answer read keeps to its own rules.
+iconv_t* converter() {
+  static bool known = false;
+  static iconv_t gbk_to_terminal;
+  static bool usable = false;
+  if (!known) {
+    known = true;
+    if (isatty(STDOUT_FILENO) == 1 && std::setlocale(LC_CTYPE, "") != nullptr) {
+      gbk_to_terminal = iconv_open(nl_langinfo(CODESET), "GBK");
+      // iconv_open's own way of saying no.
+      usable = gbk_to_terminal != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+    }
+  }
+  return usable ? &gbk_to_terminal : nullptr;
+}
+
+bool write_as_characters(const char* gbk) {
+  iconv_t* const gbk_to_terminal = converter();
+  if (gbk_to_terminal == nullptr) return false;
+  char converted[capacity];
+  char* in = const_cast<char*>(gbk);
+  std::size_t in_left = std::strlen(gbk);
+  char* out = converted;
+  std::size_t out_left = sizeof converted;
+  iconv(*gbk_to_terminal, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(*gbk_to_terminal, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
+      iconv(*gbk_to_terminal, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    return false;
+  }
+  std::fwrite(converted, 1, sizeof converted - out_left, stdout);
+  return true;
+}
+
+#endif
+
+}  // namespace
+
+void write_text(const char* gbk) {
+  if (!write_as_characters(gbk)) std::fputs(gbk, stdout);
+}
+
+void write_line_end() {
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace screen
