@@ -1,5 +1,6 @@
 // The device command lists. Each line goes to the command interpreter exactly
-// as written: no serial, quoting or redirection, so adb picks the device.
+// as written, with no serial, so adb picks the device; only the state
+// queries, which the user never sees, carry a redirection.
 #pragma once
 
 #include <cstddef>
