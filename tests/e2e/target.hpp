@@ -31,6 +31,12 @@ struct Setup {
 // prepared in the same dir adds to the same log.
 Launch prepare(const std::string& dir, const Setup& setup);
 
+// What both platforms' prepare share: the program's own file, and the fake
+// adb under the given name with its phone state in dir. Returns the folder
+// to start the program in.
+const char* program_file(Program program);
+std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name);
+
 // Output and input text with the platform's console line ends.
 std::string console_text(const std::string& text);
 

@@ -1,36 +1,18 @@
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "e2e/target.hpp"
 
 namespace e2e {
-namespace {
-
-const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-const char* program_file(Program program) {
-  return program == Program::restore ? RESTORE_EXE : MIUI_EXE;
-}
-
-}  // namespace
 
 Launch prepare(const std::string& dir, const Setup& setup) {
   // As the user has it: the exe and adb.exe side by side. Wine's own PATH
   // holds no adb, so only the exe's folder can lead cmd.exe to it.
   const std::string exe =
       dir + "/" + std::filesystem::path(program_file(setup.program)).filename().string();
-  std::filesystem::copy_file(program_file(setup.program), exe, overwrite);
-  if (!setup.phone.empty()) {
-    std::filesystem::copy_file(FAKE_ADB, dir + "/adb.exe", overwrite);
-    std::ofstream(dir + "/phone") << setup.phone;
-  }
-  // A double-click starts it in its own folder; a shortcut or a terminal
-  // may start it anywhere.
-  std::string cwd = dir;
-  if (setup.elsewhere) {
-    cwd = dir + "/elsewhere";
-    std::filesystem::create_directory(cwd);
-  }
+  std::filesystem::copy_file(program_file(setup.program), exe,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string cwd = lay_out_phone(dir, setup, "adb.exe");
   const char* home = std::getenv("HOME");
   return Launch{{WINE, exe},
                 cwd,
