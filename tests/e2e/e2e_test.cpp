@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -336,17 +337,24 @@ std::string devices_output(const std::string& phone_state) {
 
 class Dialogue : public testing::TestWithParam<Scenario> {};
 
-TEST_P(Dialogue, RunsAsTheTranscriptShows) {
-  const Scenario& s = GetParam();
-  TempDir dir;
-  Process run = start(prepare(dir.path(), s.setup));
+// Wine's cmd.exe, on a loaded machine, now and then reports that it cannot
+// find an adb.exe that is there, and runs nothing: a fault of the test's
+// stand-in, never of the program, whose command line stays the same.
+bool interpreter_missed_adb(const Process& run) {
+  return run.err.find("Can't recognize 'adb") != std::string::npos;
+}
 
-  Clock::time_point last_typed = Clock::now();
-  for (const Step& step : s.steps) {
+// Types each step once its prompt has arrived, then waits for the exit.
+testing::AssertionResult play(const std::vector<Step>& steps, Process& run,
+                              Clock::time_point& last_typed) {
+  last_typed = Clock::now();
+  for (const Step& step : steps) {
     // A prompt that is not on the console yet means the program is waiting
     // behind text it never flushed.
-    ASSERT_TRUE(wait_for_output(run, to_gbk(step.shown), 20s))
-        << "never showed " << step.shown << "; output so far:\n" << run.out;
+    if (!wait_for_output(run, to_gbk(step.shown), 20s)) {
+      return testing::AssertionFailure()
+             << "never showed " << step.shown << "; output so far:\n" << run.out;
+    }
     if (step.typed == nullptr) {
       close_input(run);
     } else {
@@ -354,8 +362,25 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     }
     last_typed = Clock::now();
   }
+  if (!wait_for_exit(run, 90s)) {
+    return testing::AssertionFailure() << "still running; output:\n" << run.out;
+  }
+  return testing::AssertionSuccess();
+}
 
-  ASSERT_TRUE(wait_for_exit(run, 90s)) << "still running; output:\n" << run.out;
+TEST_P(Dialogue, RunsAsTheTranscriptShows) {
+  const Scenario& s = GetParam();
+  auto dir = std::make_unique<TempDir>();
+  Process run = start(prepare(dir->path(), s.setup));
+  Clock::time_point last_typed;
+  ASSERT_TRUE(play(s.steps, run, last_typed));
+  if (!s.setup.phone.empty() && interpreter_missed_adb(run)) {
+    stop(run);
+    dir = std::make_unique<TempDir>();
+    run = start(prepare(dir->path(), s.setup));
+    ASSERT_TRUE(play(s.steps, run, last_typed));
+  }
+
   const std::string expected =
       expected_output(s.transcript, devices_output(s.setup.phone), s.phone_output);
   EXPECT_EQ(run.out, expected);
@@ -368,12 +393,12 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     // the state query is never heard.
     EXPECT_EQ(lines_naming_adb(run.err), all_calls.size() - 1) << run.err;
   } else {
-    const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
+    const std::vector<std::string> calls = lines_of(read_file(dir->path() + "/adb.log"));
     EXPECT_EQ(calls, s.closing_wait
                          ? all_calls
                          : std::vector<std::string>(all_calls.begin(), all_calls.begin() + 1));
     EXPECT_EQ(run.err, s.errors);
-    const PhoneState after = state_of(dir.path());
+    const PhoneState after = state_of(dir->path());
     EXPECT_EQ(after.enabled, s.still_enabled);
     EXPECT_EQ(after.folder, s.folder_left);
   }
@@ -398,11 +423,13 @@ TEST(RoundTrip, RestoreUndoesTheOptimiser) {
   std::string state = before;
   for (const Program program : {O, R}) {
     Process run = start(prepare(dir.path(), e2e::Setup(program, state)));
-    for (const Step& step : answer_1) {
-      ASSERT_TRUE(wait_for_output(run, to_gbk(step.shown), 20s)) << run.out;
-      send(run, console_text(step.typed));
+    Clock::time_point last_typed;
+    ASSERT_TRUE(play(answer_1, run, last_typed));
+    if (interpreter_missed_adb(run)) {
+      stop(run);
+      run = start(prepare(dir.path(), e2e::Setup(program, state)));
+      ASSERT_TRUE(play(answer_1, run, last_typed));
     }
-    ASSERT_TRUE(wait_for_exit(run, 90s)) << run.out;
     ASSERT_TRUE(WIFEXITED(run.wait_status));
     EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
     state = read_file(dir.path() + "/phone");
