@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -337,13 +336,6 @@ std::string devices_output(const std::string& phone_state) {
 
 class Dialogue : public testing::TestWithParam<Scenario> {};
 
-// Wine's cmd.exe, on a loaded machine, now and then reports that it cannot
-// find an adb.exe that is there, and runs nothing: a fault of the test's
-// stand-in, never of the program, whose command line stays the same.
-bool interpreter_missed_adb(const Process& run) {
-  return run.err.find("Can't recognize 'adb") != std::string::npos;
-}
-
 // Types each step once its prompt has arrived, then waits for the exit.
 testing::AssertionResult play(const std::vector<Step>& steps, Process& run,
                               Clock::time_point& last_typed) {
@@ -368,18 +360,32 @@ testing::AssertionResult play(const std::vector<Step>& steps, Process& run,
   return testing::AssertionSuccess();
 }
 
+// Starts the program as set up in dir and plays the steps to its exit.
+// Wine's cmd.exe, on a loaded machine, now and then reports that it cannot
+// find an adb.exe that is there, and runs nothing: a fault of the test's
+// stand-in, never of the program, whose command line stays the same. Then
+// the run is played once more, on the phone as set up, with the calls of the
+// attempt that went wrong dropped from the log.
+testing::AssertionResult run_through(const std::string& dir, const Setup& setup,
+                                     const std::vector<Step>& steps, Process& run,
+                                     Clock::time_point& last_typed) {
+  for (int attempt = 1;; ++attempt) {
+    run = start(prepare(dir, setup));
+    testing::AssertionResult played = play(steps, run, last_typed);
+    const bool adb_missed = !setup.phone.empty() &&
+                            run.err.find("Can't recognize 'adb") != std::string::npos;
+    if (!played || !adb_missed || attempt == 2) return played;
+    stop(run);
+    std::filesystem::remove(dir + "/adb.log");
+  }
+}
+
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   const Scenario& s = GetParam();
-  auto dir = std::make_unique<TempDir>();
-  Process run = start(prepare(dir->path(), s.setup));
+  TempDir dir;
+  Process run;
   Clock::time_point last_typed;
-  ASSERT_TRUE(play(s.steps, run, last_typed));
-  if (!s.setup.phone.empty() && interpreter_missed_adb(run)) {
-    stop(run);
-    dir = std::make_unique<TempDir>();
-    run = start(prepare(dir->path(), s.setup));
-    ASSERT_TRUE(play(s.steps, run, last_typed));
-  }
+  ASSERT_TRUE(run_through(dir.path(), s.setup, s.steps, run, last_typed));
 
   const std::string expected =
       expected_output(s.transcript, devices_output(s.setup.phone), s.phone_output);
@@ -393,12 +399,12 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     // the state query is never heard.
     EXPECT_EQ(lines_naming_adb(run.err), all_calls.size() - 1) << run.err;
   } else {
-    const std::vector<std::string> calls = lines_of(read_file(dir->path() + "/adb.log"));
+    const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
     EXPECT_EQ(calls, s.closing_wait
                          ? all_calls
                          : std::vector<std::string>(all_calls.begin(), all_calls.begin() + 1));
     EXPECT_EQ(run.err, s.errors);
-    const PhoneState after = state_of(dir->path());
+    const PhoneState after = state_of(dir.path());
     EXPECT_EQ(after.enabled, s.still_enabled);
     EXPECT_EQ(after.folder, s.folder_left);
   }
@@ -422,14 +428,9 @@ TEST(RoundTrip, RestoreUndoesTheOptimiser) {
   const std::string before = phone("", "com.miui.bugreport");
   std::string state = before;
   for (const Program program : {O, R}) {
-    Process run = start(prepare(dir.path(), e2e::Setup(program, state)));
+    Process run;
     Clock::time_point last_typed;
-    ASSERT_TRUE(play(answer_1, run, last_typed));
-    if (interpreter_missed_adb(run)) {
-      stop(run);
-      run = start(prepare(dir.path(), e2e::Setup(program, state)));
-      ASSERT_TRUE(play(answer_1, run, last_typed));
-    }
+    ASSERT_TRUE(run_through(dir.path(), e2e::Setup(program, state), answer_1, run, last_typed));
     ASSERT_TRUE(WIFEXITED(run.wait_status));
     EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
     state = read_file(dir.path() + "/phone");
