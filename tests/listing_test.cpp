@@ -13,42 +13,50 @@ struct ListingCase {
   const char* name;
   std::string output;  // what pm list packages printed
   std::size_t packages;
-  bool names_watched;
+  dialogue::PackageSet named;  // bit i: dialogue::packages[i]
 };
 
 const std::string long_name(600, 'x');
 
+// The programs' packages by their place in the fixed order.
+constexpr dialogue::PackageSet ad_solution = 1, ab = 2, bugreport = 4, analytics = 8;
+
 const ListingCase listing_cases[] = {
-    {"empty", "", 0, false},
-    {"others_only", "package:android\npackage:com.android.phone\n", 2, false},
+    {"empty", "", 0, 0},
+    {"others_only", "package:android\npackage:com.android.phone\n", 2, 0},
     {"watched_among_others", "package:android\npackage:com.xiaomi.ab\npackage:com.android.phone\n", 3,
-     true},
-    {"crlf_line_ends", "package:android\r\npackage:com.miui.analytics\r\n", 2, true},
-    {"last_line_without_line_end", "package:android\npackage:com.miui.bugreport", 2, true},
-    {"longer_name_is_another_package", "package:com.xiaomi.abc\npackage:com.xiaomi.ab.x\n", 2, false},
-    {"shorter_name_is_another_package", "package:com.xiaomi.a\npackage:com.miui\n", 2, false},
-    {"name_not_at_line_start", "xpackage:com.xiaomi.ab\n  package:com.xiaomi.ab\n", 0, false},
+     ab},
+    {"crlf_line_ends", "package:android\r\npackage:com.miui.analytics\r\n", 2, analytics},
+    {"all_four_in_any_order",
+     "package:com.miui.analytics\npackage:com.miui.bugreport\npackage:com.xiaomi.ab\n"
+     "package:com.miui.systemAdSolution\n",
+     4, ad_solution | ab | bugreport | analytics},
+    {"named_twice", "package:com.miui.bugreport\npackage:com.miui.bugreport\n", 2, bugreport},
+    {"last_line_without_line_end", "package:android\npackage:com.miui.bugreport", 2, bugreport},
+    {"longer_name_is_another_package", "package:com.xiaomi.abc\npackage:com.xiaomi.ab.x\n", 2, 0},
+    {"shorter_name_is_another_package", "package:com.xiaomi.a\npackage:com.miui\n", 2, 0},
+    {"name_not_at_line_start", "xpackage:com.xiaomi.ab\n  package:com.xiaomi.ab\n", 0, 0},
     {"errors_are_not_packages",
-     "Error: java.lang.SecurityException: Shell has no access\ncom.xiaomi.ab\n", 0, false},
-    {"blank_lines_skipped", "\n\r\npackage:android\n\n", 1, false},
+     "Error: java.lang.SecurityException: Shell has no access\ncom.xiaomi.ab\n", 0, 0},
+    {"blank_lines_skipped", "\n\r\npackage:android\n\n", 1, 0},
     // A line longer than any name is one package, and not a watched one even
     // where its start looks like one; the line after it is read as usual.
-    {"overlong_line", "package:com.xiaomi.ab" + long_name + "\npackage:com.miui.analytics\n", 2, true},
-    {"overlong_line_alone", "package:com.xiaomi.ab" + long_name + "\n", 1, false},
-    {"overlong_non_package_line", long_name + "package:com.xiaomi.ab\n", 0, false},
+    {"overlong_line", "package:com.xiaomi.ab" + long_name + "\npackage:com.miui.analytics\n", 2,
+     analytics},
+    {"overlong_line_alone", "package:com.xiaomi.ab" + long_name + "\n", 1, 0},
+    {"overlong_non_package_line", long_name + "package:com.xiaomi.ab\n", 0, 0},
 };
 
 class ReadListing : public testing::TestWithParam<ListingCase> {};
 
-TEST_P(ReadListing, CountsPackagesAndFindsWatchedOnes) {
+TEST_P(ReadListing, CountsPackagesAndNamesTheProgramsOnes) {
   const ListingCase& c = GetParam();
   std::string bytes = c.output;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  const dialogue::Listing listing =
-      dialogue::read_listing(in, dialogue::packages, std::size(dialogue::packages));
+  const dialogue::Listing listing = dialogue::read_listing(in);
   EXPECT_EQ(listing.packages, c.packages);
-  EXPECT_EQ(listing.names_watched, c.names_watched);
+  EXPECT_EQ(listing.named, c.named);
   EXPECT_EQ(std::getc(in), EOF) << "the listing must be read to its end";
   std::fclose(in);
 }

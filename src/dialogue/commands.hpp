@@ -1,6 +1,6 @@
 // The device command lists. Each line goes to the command interpreter exactly
-// as written, with no serial, so adb picks the device; only the state
-// queries, which the user never sees, carry a redirection.
+// as written, with no serial, so adb picks the device; only the queries,
+// which the user never sees, carry a redirection.
 #pragma once
 
 #include <cstddef>
@@ -27,13 +27,18 @@ constexpr Commands commands_of(const Command (&items)[N]) {
 
 inline constexpr const char* device_check = "adb devices";
 
-// The system packages the programs act on, as pm lists them.
+// The system packages the programs act on, as pm lists them, in the order
+// the programs treat and name them.
 inline constexpr const char* packages[] = {
     "com.miui.systemAdSolution",
     "com.xiaomi.ab",
     "com.miui.bugreport",
     "com.miui.analytics",
 };
+inline constexpr std::size_t package_count = sizeof packages / sizeof packages[0];
+
+// Some of those packages: bit i stands for packages[i].
+using PackageSet = unsigned;
 
 inline constexpr Command optimisation[] = {
     {"adb shell pm disable-user com.miui.systemAdSolution", false},
@@ -43,15 +48,32 @@ inline constexpr Command optimisation[] = {
     {"adb shell rm -f -r /sdcard/Android/data/com.miui.systemAdSolution/files", true},
 };
 
+// For a package the phone will not freeze: removed for the phone's user
+// only, its data kept, so that pm install-existing can bring it back. In the
+// order of packages.
+inline constexpr const char* removals[] = {
+    "adb shell pm uninstall -k --user 0 com.miui.systemAdSolution",
+    "adb shell pm uninstall -k --user 0 com.xiaomi.ab",
+    "adb shell pm uninstall -k --user 0 com.miui.bugreport",
+    "adb shell pm uninstall -k --user 0 com.miui.analytics",
+};
+static_assert(sizeof removals / sizeof removals[0] == package_count);
+
+// Each package back for the user first, then enabled: enabling fails on a
+// package that is not installed for the user.
 inline constexpr Command restoration[] = {
+    {"adb shell pm install-existing com.miui.systemAdSolution", false},
     {"adb shell pm enable com.miui.systemAdSolution", false},
+    {"adb shell pm install-existing com.xiaomi.ab", false},
     {"adb shell pm enable com.xiaomi.ab", false},
+    {"adb shell pm install-existing com.miui.bugreport", false},
     {"adb shell pm enable com.miui.bugreport", false},
+    {"adb shell pm install-existing com.miui.analytics", false},
     {"adb shell pm enable com.miui.analytics", false},
 };
 
-// The state queries are read by the program, never shown: their error
-// output is dropped too, since a failed query already fails the verdict.
+// The queries are read by the program, never shown: their error output is
+// dropped too, since a failed query already fails the verdict.
 #ifdef _WIN32
 #define QUIET_ERRORS " 2>NUL"
 #else
@@ -59,7 +81,10 @@ inline constexpr Command restoration[] = {
 #endif
 
 inline constexpr const char* enabled_query = "adb shell pm list packages -e" QUIET_ERRORS;
-inline constexpr const char* disabled_query = "adb shell pm list packages -d" QUIET_ERRORS;
+// Every package the phone has, those removed for the user included.
+inline constexpr const char* known_query = "adb shell pm list packages -u" QUIET_ERRORS;
+// Asked only when a run is not done, to tell the user why.
+inline constexpr const char* devices_query = "adb devices" QUIET_ERRORS;
 
 #undef QUIET_ERRORS
 

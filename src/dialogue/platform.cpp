@@ -17,11 +17,11 @@ namespace dialogue {
 namespace {
 
 #ifdef _WIN32
-// cmd.exe's own exit code: 0 on success, 9009 when adb is not found, and -1
-// from the runtime when cmd.exe itself could not start.
-bool succeeded(int status) { return status == 0; }
+// cmd.exe's own exit code already, or -1 from the runtime when cmd.exe itself
+// could not start.
+int exit_code(int status) { return status; }
 #else
-bool succeeded(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+int exit_code(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 #endif
 
 }  // namespace
@@ -51,7 +51,7 @@ void find_adb_beside_program() {
 #endif
 }
 
-bool run_command(const char* line) { return succeeded(std::system(line)); }
+int run_command(const char* line) { return exit_code(std::system(line)); }
 
 std::FILE* open_query(const char* line) {
 #ifdef _WIN32
@@ -61,11 +61,11 @@ std::FILE* open_query(const char* line) {
 #endif
 }
 
-bool close_query(std::FILE* query) {
+int close_query(std::FILE* query) {
 #ifdef _WIN32
-  return succeeded(_pclose(query));
+  return exit_code(_pclose(query));
 #else
-  return succeeded(pclose(query));
+  return exit_code(pclose(query));
 #endif
 }
 

@@ -9,16 +9,23 @@ namespace dialogue {
 // from. Elsewhere adb is found on PATH as it stands.
 void find_adb_beside_program();
 
-// Runs one line through the command interpreter and waits for it. True only
-// when the interpreter ran it and it ended normally with status 0.
-bool run_command(const char* line);
+// The command interpreter's exit code for a command it cannot find.
+#ifdef _WIN32
+inline constexpr int not_found = 9009;
+#else
+inline constexpr int not_found = 127;
+#endif
+
+// Runs one line through the command interpreter and waits for it. Returns
+// its exit code, or -1 when it could not be run or did not end normally.
+int run_command(const char* line);
 
 // Starts a line through the command interpreter with its standard output on
 // a pipe for the program to read; null if it could not start.
 std::FILE* open_query(const char* line);
 
-// Waits for the query's end; true only when it ended normally with status 0.
-bool close_query(std::FILE* query);
+// Waits for the query's end; its exit code as run_command gives it.
+int close_query(std::FILE* query);
 
 void sleep_ms(unsigned milliseconds);
 

@@ -13,29 +13,30 @@ struct Program {
   screen::Block confirmation;
   screen::Block start;
   Commands commands;
-  // Read once the commands have run: the listing of the packages that must
-  // no longer appear in it.
-  const char* state_query;
-  // A working phone always has enabled packages, so an empty list of them
-  // means the query never really ran; a list of disabled ones may be empty.
-  bool state_lists_some;
+  // For a package the phone would not change, the line that removes it for
+  // the user instead, in the order of packages; null where there is none.
+  const char* const* fallback;
+  // Null: the program wants none of the packages enabled. Otherwise the query
+  // of every package the phone has, each of which the program wants enabled.
+  const char* known_query;
   screen::Block done_box;
-  screen::Block failed_box;
+  const char* failed_heading;
   screen::Block closing;
 };
 
 inline constexpr Program optimiser = {
-    screen::introduction_block, screen::plan_block,          screen::confirmation_block,
-    screen::start_block,        commands_of(optimisation),   enabled_query,
-    true,                       screen::completion_box_done, screen::completion_box_failed,
+    screen::introduction_block, screen::plan_block, screen::confirmation_block,
+    screen::start_block,        commands_of(optimisation), removals,
+    nullptr,                    screen::completion_box_done, texts::failed_heading,
     screen::closing_block,
 };
 
-// Undoes the optimiser's freezing; the removed folder comes back by itself.
+// Undoes the optimiser's work on the packages; the removed folder comes back
+// by itself.
 inline constexpr Program restore = {
     screen::restore_introduction_block, screen::no_block,  screen::restore_confirmation_block,
-    screen::restore_start_block,        commands_of(restoration), disabled_query,
-    false,                              screen::restore_box_done, screen::restore_box_failed,
+    screen::restore_start_block,        commands_of(restoration), nullptr,
+    known_query,                        screen::restore_box_done, texts::restore_failed_heading,
     screen::restore_closing_block,
 };
 

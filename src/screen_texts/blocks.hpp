@@ -45,8 +45,11 @@ inline constexpr const char* start[] = {start_notice, LE, LE};
 inline constexpr const char* completion_box_done[] = {
     LE, rule_dashes, LE, done_notice, LE, rule_dashes, LE};
 
-inline constexpr const char* completion_box_failed[] = {
-    LE, rule_dashes, LE, failed_notice, LE, rule_dashes, LE};
+// The box of a run that is not done opens with a heading and the reason, and
+// may list packages after them; the dialogue writes those lines.
+inline constexpr const char* failed_box_end[] = {rule_dashes, LE};
+
+inline constexpr const char* fallback[] = {fallback_notice, LE};
 
 inline constexpr const char* closing[] = {
     LE, remark_speed, LE, remark_caution, LE, remark_enough, LE, remark_why,
@@ -62,9 +65,6 @@ inline constexpr const char* restore_start[] = {texts::restore_start, LE, LE};
 inline constexpr const char* restore_box_done[] = {
     LE, rule_dashes, LE, restore_done, LE, rule_dashes, LE};
 
-inline constexpr const char* restore_box_failed[] = {
-    LE, rule_dashes, LE, restore_failed, LE, rule_dashes, LE};
-
 inline constexpr const char* restore_closing[] = {LE, closing_notice};
 
 }  // namespace items
@@ -75,7 +75,8 @@ inline constexpr Block plan_block = block_of(items::plan);
 inline constexpr Block confirmation_block = block_of(items::confirmation);
 inline constexpr Block start_block = block_of(items::start);
 inline constexpr Block completion_box_done = block_of(items::completion_box_done);
-inline constexpr Block completion_box_failed = block_of(items::completion_box_failed);
+inline constexpr Block failed_box_end = block_of(items::failed_box_end);
+inline constexpr Block fallback_block = block_of(items::fallback);
 inline constexpr Block closing_block = block_of(items::closing);
 
 inline constexpr Block no_block = {nullptr, 0};
@@ -84,7 +85,6 @@ inline constexpr Block restore_introduction_block = block_of(items::restore_intr
 inline constexpr Block restore_confirmation_block = block_of(items::restore_confirmation);
 inline constexpr Block restore_start_block = block_of(items::restore_start);
 inline constexpr Block restore_box_done = block_of(items::restore_box_done);
-inline constexpr Block restore_box_failed = block_of(items::restore_box_failed);
 inline constexpr Block restore_closing_block = block_of(items::restore_closing);
 
 }  // namespace screen

@@ -3,7 +3,8 @@
 // The transcripts are UTF-8 so they can be read and reviewed; the GBK the
 // program must write is made from them here, never copied from the
 // program's own tables. What the phone prints is spliced into a transcript
-// where it says {devices} and {phone}.
+// where it says {devices} and {phone}, what the program says of packages it
+// removes where it says {fallback}, and why a run is not done at {reason}.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.hpp"
@@ -59,18 +61,6 @@ void replace(std::string& text, const std::string& mark, const std::string& with
   text.replace(at, mark.size(), with);
 }
 
-// The phone's output goes in as the phone sent it: its line ends are its
-// own on every platform.
-std::string expected_output(const std::string& name, const std::string& devices,
-                            const std::string& phone) {
-  const std::string utf8 = read_file(std::string(GOLDEN_DIR) + "/" + name);
-  if (utf8.empty()) throw std::runtime_error("missing transcript " + name);
-  std::string text = console_text(to_gbk(utf8));
-  replace(text, "{devices}", devices);
-  replace(text, "{phone}", phone, false);
-  return text;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> lines;
@@ -92,27 +82,34 @@ const char* const watched[] = {"com.miui.systemAdSolution", "com.xiaomi.ab",
                                "com.miui.bugreport", "com.miui.analytics"};
 const char ad_folder[] = "/sdcard/Android/data/com.miui.systemAdSolution/files";
 
-// A phone with a few packages of its own besides the watched ones, all
-// enabled and the ad folder there, or as the optimiser leaves it; each of the
-// extra lines changes it.
-std::string phone(const std::string& extra = "", const std::string& not_installed = "",
-                  bool optimised = false) {
-  std::string state = optimised ? "device\n" : "device\nfolder\n";
-  state += "package android enabled\npackage com.android.phone enabled\n";
-  for (const char* name : watched) {
-    if (name != not_installed) {
-      state += std::string("package ") + name + (optimised ? " disabled\n" : " enabled\n");
-    }
+// The watched packages' states, one letter each in their fixed order:
+// e enabled, d disabled, r removed for the user, - not on the phone.
+std::string package_lines(const std::string& states) {
+  std::string lines;
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    const char* state = states[i] == 'e' ? "enabled" : states[i] == 'd' ? "disabled" : "removed";
+    if (states[i] != '-') lines += std::string("package ") + watched[i] + " " + state + "\n";
   }
-  return state + extra;
+  return lines;
 }
 
-std::string optimised_phone(const std::string& extra = "", const std::string& not_installed = "") {
-  return phone(extra, not_installed, true);
+// One attached, authorised phone with a few packages of its own besides the
+// watched ones, and the ad folder on it; each of the extra lines changes it.
+std::string phone(const std::string& states = "eeee", const std::string& extra = "") {
+  return "device\nfolder\npackage android enabled\npackage com.android.phone enabled\n" +
+         package_lines(states) + extra;
 }
 
-std::string without_device(const std::string& state) {
-  return state.substr(std::string("device\n").size());
+// As the optimiser leaves a phone that froze everything.
+std::string optimised_phone(const std::string& states = "dddd", const std::string& extra = "") {
+  std::string state = phone(states, extra);
+  return state.erase(state.find("folder\n"), std::string("folder\n").size());
+}
+
+// The same phone, seen by adb otherwise: "" for no device at all, or the
+// states of the devices attached, one line each.
+std::string attached(const std::string& state, const std::string& devices) {
+  return devices + state.substr(std::string("device\n").size());
 }
 
 // What pm prints for each package whose state it sets.
@@ -120,6 +117,15 @@ std::string new_states(const std::string& state, const std::vector<std::string>&
                        const std::string& line_end = "\n") {
   std::string out;
   for (const std::string& name : names) out += "Package " + name + " new state: " + state + line_end;
+  return out;
+}
+
+// What the restore program's two commands a package print, when both work.
+std::string restored(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) {
+    out += "Package " + name + " installed for user: 0\n" + new_states("enabled", {name});
+  }
   return out;
 }
 
@@ -138,31 +144,65 @@ std::string pm_error(const std::string& verb, const std::string& text) {
   return "Exception occurred while executing '" + verb + "':\njava.lang." + text + "\n";
 }
 
-// Each call adb should see, in the order of the program's command lists.
-const std::vector<std::string> optimiser_calls = {
-    "devices",
+std::string refusal(const std::string& verb, const std::string& name) {
+  return pm_error(verb, "SecurityException: Shell cannot change component state for " + name +
+                            " to " + (verb == "enable" ? "1" : "3"));
+}
+
+std::string hyperos_refusal() {
+  return pm_error("disable-user", "SecurityException: Cannot disable system packages.");
+}
+
+std::string times(int count, const std::string& text) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+// Each call adb should see for the commands and the state queries, in the
+// order of the program's lists.
+const std::vector<std::string> optimiser_commands = {
     "shell pm disable-user com.miui.systemAdSolution",
     "shell pm disable-user com.xiaomi.ab",
     "shell pm disable-user com.miui.bugreport",
     "shell pm disable-user com.miui.analytics",
     std::string("shell rm -f -r ") + ad_folder,
-    "shell pm list packages -e",
 };
 
-const std::vector<std::string> restore_calls = {
-    "devices",
-    "shell pm enable com.miui.systemAdSolution",
-    "shell pm enable com.xiaomi.ab",
-    "shell pm enable com.miui.bugreport",
-    "shell pm enable com.miui.analytics",
-    "shell pm list packages -d",
-};
-
-const std::vector<std::string>& calls_of(Program program) {
-  return program == Program::restore ? restore_calls : optimiser_calls;
+std::vector<std::string> restore_commands() {
+  std::vector<std::string> calls;
+  for (const std::string& name : all_four) {
+    calls.push_back("shell pm install-existing " + name);
+    calls.push_back("shell pm enable " + name);
+  }
+  return calls;
 }
 
+const std::vector<std::string> optimiser_queries = {"shell pm list packages -e"};
+const std::vector<std::string> restore_queries = {"shell pm list packages -e",
+                                                  "shell pm list packages -u"};
+
 const std::string no_device_error = "adb: no devices/emulators found\n";
+const std::string several_error = "adb: more than one device/emulator\n";
+const std::string unauthorized_error =
+    "adb: device unauthorized.\n"
+    "This adb server's $ADB_VENDOR_KEYS is not set\n"
+    "Try 'adb kill-server' if that seems wrong.\n"
+    "Otherwise check for a confirmation dialog on your device.\n";
+const std::string offline_error = "adb: device offline\n";
+
+// The texts of the program's own, as UTF-8, that the transcripts leave to
+// each case.
+const char fallback_notice[] =
+    "以下应用手机不允许冻结，将为当前用户卸载(保留数据，可用miui-restore恢复)";
+const char reason_no_adb[] = "找不到adb：请把本程序放在adb所在的文件夹中，再重新运行程序";
+const char reason_no_device[] = "没有检测到手机：请用数据线连接手机并打开USB调试，再重新运行程序";
+const char reason_several[] = "检测到多台设备：请只连接一台手机，再重新运行程序";
+const char reason_unauthorized[] =
+    "手机还没有允许这台电脑调试：请在手机弹出的窗口中点“允许”，再重新运行程序";
+const char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
+const char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
+const char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
 
 struct Step {
   const char* shown;  // the text the program must have shown first
@@ -174,118 +214,241 @@ const char input_prompt[] = "请输入:";
 const std::vector<Step> answer_1 = {{press_enter, "\n"}, {input_prompt, "1\n"}};
 const std::vector<Step> answer_0 = {{press_enter, "\n"}, {input_prompt, "0\n"}};
 
+// A package the optimiser removes for the user, and what pm answers to that.
+struct Removal {
+  std::string name;
+  std::string answer;
+};
+
+// Why a run is not done, as the failure box says it.
+struct Reason {
+  std::string text;
+  std::vector<std::string> packages;
+};
+
 struct Scenario {
   const char* name;
   Setup setup;
   std::vector<Step> steps;
   const char* transcript;
-  std::string phone_output;  // what the commands print, between the boxes
-  std::string errors;        // the whole standard error, when adb is there
+  std::string phone_output;  // what the commands print, before any removal
+  std::vector<Removal> removals;
+  Reason reason;       // empty text where the run is done or quit
+  std::string errors;  // the whole standard error, when adb is there
   int exit_status;
-  bool closing_wait;  // runs the optimisation and waits 30 s before exiting
-  // The watched packages still enabled afterwards, and whether the ad folder
-  // is still there.
-  std::vector<std::string> still_enabled;
+  bool closing_wait;  // runs the commands and waits 30 s before exiting
+  // The watched packages' states afterwards (see package_lines), and
+  // whether the ad folder is still there.
+  std::string after;
   bool folder_left;
 };
 
-const std::string done_output = new_states("disabled-user", all_four);
+const std::string all_frozen = new_states("disabled-user", all_four);
 
 constexpr Program O = Program::optimiser;
 constexpr Program R = Program::restore;
 
 std::vector<Scenario> scenarios() {
   return {
-    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", done_output, "", 0, true, {}, false},
-    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", "", 0, false, all_four, true},
-    {"quits_on_2", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", "", 0,
-     false, all_four, true},
+    // The answer decides: 1 runs everything, anything else nothing.
+    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", all_frozen, {}, {}, "", 0, true,
+     "dddd", false},
+    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", {}, {}, "", 0, false, "eeee", true},
+    {"quits_on_2", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", {},
+     {}, "", 0, false, "eeee", true},
     {"quits_on_hex_1", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
-     "", 0, false, all_four, true},
+     {}, {}, "", 0, false, "eeee", true},
     {"quits_on_number_past_32_bits", {O, phone()},
-     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", "", 0, false, all_four,
-     true},
-    {"quits_on_letters", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt", "",
-     "", 0, false, all_four, true},
-    {"quits_when_input_ends_at_pause", {O, phone()}, {{press_enter, nullptr}}, "quit.txt", "", "", 0,
-     false, all_four, true},
+     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", {}, {}, "", 0, false,
+     "eeee", true},
+    {"quits_on_letters", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt",
+     "", {}, {}, "", 0, false, "eeee", true},
+    {"quits_when_input_ends_at_pause", {O, phone()}, {{press_enter, nullptr}}, "quit.txt", "", {},
+     {}, "", 0, false, "eeee", true},
     {"quits_when_input_ends_at_prompt", {O, phone()}, {{press_enter, "\n"}, {input_prompt, nullptr}},
-     "quit.txt", "", "", 0, false, all_four, true},
+     "quit.txt", "", {}, {}, "", 0, false, "eeee", true},
     // The pause takes one character: "x" goes, "1" is the answer at once.
     {"pause_leaves_rest_of_line_for_answer", {O, phone()}, {{press_enter, "x1\n"}}, "optimised.txt",
-     done_output, "", 0, true, {}, false},
+     all_frozen, {}, {}, "", 0, true, "dddd", false},
     // The pause takes "1", the line end is skipped, and the prompt still
     // waits: the answer given there is what counts.
     {"pause_takes_only_first_character", {O, phone()}, {{press_enter, "1\n"}, {input_prompt, "0\n"}},
-     "quit.txt", "", "", 0, false, all_four, true},
+     "quit.txt", "", {}, {}, "", 0, false, "eeee", true},
+
     // Nothing of it runs either way: a package the ROM lacks is no failure.
-    {"done_when_one_is_not_installed", {O, phone("", "com.xiaomi.ab")}, answer_1, "optimised.txt",
-     new_states("disabled-user", all_but("com.xiaomi.ab")),
-     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, true, {}, false},
-    {"fails_when_one_is_refused", {O, phone("refuse com.miui.bugreport\n")}, answer_1, "failed.txt",
-     new_states("disabled-user", all_but("com.miui.bugreport")),
-     pm_error("disable-user", "SecurityException: Shell cannot change component state for "
-               "com.miui.bugreport to 3"),
-     1, true, {"com.miui.bugreport"}, false},
-    // pm's word is not the phone's state.
-    {"fails_when_one_is_claimed_but_unchanged", {O, phone("ignore com.miui.analytics\n")}, answer_1,
-     "failed.txt", done_output, "", 1, true, {"com.miui.analytics"}, false},
+    {"done_when_one_is_not_installed", {O, phone("e-ee")}, answer_1, "optimised.txt",
+     new_states("disabled-user", all_but("com.xiaomi.ab")), {}, {},
+     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, true,
+     "d-dd", false},
+    {"done_on_legacy_shell", {O, phone("eeee", "legacy\n")}, answer_1, "optimised.txt",
+     new_states("disabled-user", all_four, "\r\n"), {}, {}, "", 0, true, "dddd", false},
+    {"finds_adb_beside_it_from_another_folder", {O, phone(), true}, answer_1, "optimised.txt",
+     all_frozen, {}, {}, "", 0, true, "dddd", false},
+
+    // A package the phone will not freeze is removed for the user instead.
+    {"removes_one_refused_in_miuis_words", {O, phone("eeee", "refuse com.miui.bugreport\n")},
+     answer_1, "optimised.txt", new_states("disabled-user", all_but("com.miui.bugreport")),
+     {{"com.miui.bugreport", "Success\n"}}, {}, refusal("disable-user", "com.miui.bugreport"), 0,
+     true, "ddrd", false},
+    {"removes_two_refused_in_hyperos_words",
+     {O, phone("eeee", "protect com.miui.systemAdSolution\nprotect com.miui.analytics\n")},
+     answer_1, "optimised.txt", new_states("disabled-user", {"com.xiaomi.ab", "com.miui.bugreport"}),
+     {{"com.miui.systemAdSolution", "Success\n"}, {"com.miui.analytics", "Success\n"}}, {},
+     hyperos_refusal() + hyperos_refusal(), 0, true, "rddr", false},
     // A legacy shell exits 0 whatever happened and sends errors down stdout.
-    {"fails_on_legacy_shell_when_one_is_refused", {O, phone("legacy\nrefuse com.xiaomi.ab\n")},
-     answer_1, "failed.txt",
+    {"removes_one_refused_on_legacy_shell", {O, phone("eeee", "legacy\nrefuse com.xiaomi.ab\n")},
+     answer_1, "optimised.txt",
      new_states("disabled-user", {"com.miui.systemAdSolution"}, "\r\n") +
          "Exception occurred while executing 'disable-user':\r\n"
          "java.lang.SecurityException: Shell cannot change component state for com.xiaomi.ab "
          "to 3\r\n" +
          new_states("disabled-user", {"com.miui.bugreport", "com.miui.analytics"}, "\r\n"),
-     "", 1, true, {"com.xiaomi.ab"}, false},
-    {"done_on_legacy_shell", {O, phone("legacy\n")}, answer_1, "optimised.txt",
-     new_states("disabled-user", all_four, "\r\n"), "", 0, true, {}, false},
-    {"fails_when_the_folder_cannot_be_removed", {O, phone("deny_rm\n")}, answer_1, "failed.txt",
-     done_output, std::string("rm: ") + ad_folder + ": Permission denied\n", 1, true, {}, true},
-    {"fails_without_a_device", {O, without_device(phone())}, answer_1,
-     "failed.txt", "",
-     no_device_error + no_device_error + no_device_error + no_device_error + no_device_error, 1,
-     true, all_four, true},
-    {"fails_without_adb", {O, ""}, answer_1, "failed.txt", "", "", 1, true, {}, false},
-    {"finds_adb_beside_it_from_another_folder", {O, phone(), true}, answer_1, "optimised.txt",
-     done_output, "", 0, true, {}, false},
+     {{"com.xiaomi.ab", "Success\r\n"}}, {}, "", 0, true, "drdd", false},
+
+    // Not done: the box says why, and what to do.
+    {"fails_when_one_is_refused_and_kept",
+     {O, phone("eeee", "refuse com.miui.bugreport\nkeep com.miui.bugreport\n")}, answer_1,
+     "failed.txt", new_states("disabled-user", all_but("com.miui.bugreport")),
+     {{"com.miui.bugreport", "Failure [DELETE_FAILED_INTERNAL_ERROR]\n"}},
+     {reason_refused, {"com.miui.bugreport"}}, refusal("disable-user", "com.miui.bugreport"), 1,
+     true, "dded", false},
+    // pm's word is not the phone's state, for a removal either.
+    {"fails_when_every_change_is_claimed_but_not_made",
+     {O, phone("eeee", "ignore com.xiaomi.ab\nignore com.miui.analytics\n")}, answer_1, "failed.txt",
+     all_frozen, {{"com.xiaomi.ab", "Success\n"}, {"com.miui.analytics", "Success\n"}},
+     {reason_refused, {"com.xiaomi.ab", "com.miui.analytics"}}, "", 1, true, "dede", false},
+    {"fails_when_the_folder_cannot_be_removed", {O, phone("eeee", "deny_rm\n")}, answer_1,
+     "failed.txt", all_frozen, {}, {reason_folder, {}},
+     std::string("rm: ") + ad_folder + ": Permission denied\n", 1, true, "dddd", true},
+    {"fails_without_a_device", {O, attached(phone(), "")}, answer_1, "failed.txt", "", {},
+     {reason_no_device, {}}, times(5, no_device_error), 1, true, "eeee", true},
+    {"fails_with_two_devices", {O, attached(phone(), "device\ndevice\n")}, answer_1, "failed.txt",
+     "", {}, {reason_several, {}}, times(5, several_error), 1, true, "eeee", true},
+    {"fails_when_unauthorized", {O, attached(phone(), "device unauthorized\n")}, answer_1,
+     "failed.txt", "", {}, {reason_unauthorized, {}}, times(5, unauthorized_error), 1, true, "eeee",
+     true},
+    {"fails_when_offline", {O, attached(phone(), "device offline\n")}, answer_1, "failed.txt", "",
+     {}, {reason_offline, {}}, times(5, offline_error), 1, true, "eeee", true},
+    {"fails_without_adb", {O, ""}, answer_1, "failed.txt", "", {}, {reason_no_adb, {}}, "", 1, true,
+     "", false},
 
     // The restore program: the same stages with its own texts and commands.
-    {"restores_on_1", {R, optimised_phone()}, answer_1, "restore_done.txt",
-     new_states("enabled", all_four), "", 0, true, all_four, false},
-    {"restore_quits_on_0", {R, optimised_phone()}, answer_0, "restore_quit.txt", "", "", 0, false,
-     {}, false},
+    {"restores_on_1", {R, optimised_phone()}, answer_1, "restore_done.txt", restored(all_four), {},
+     {}, "", 0, true, "eeee", false},
+    {"restores_removed_and_frozen", {R, optimised_phone("rddr")}, answer_1, "restore_done.txt",
+     restored(all_four), {}, {}, "", 0, true, "eeee", false},
+    {"restore_quits_on_0", {R, optimised_phone()}, answer_0, "restore_quit.txt", "", {}, {}, "", 0,
+     false, "dddd", false},
     {"restore_quits_when_input_ends_at_prompt", {R, optimised_phone()},
-     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", "", 0, false, {},
-     false},
-    {"restore_done_when_one_is_not_installed", {R, optimised_phone("", "com.miui.analytics")},
-     answer_1, "restore_done.txt", new_states("enabled", all_but("com.miui.analytics")),
-     pm_error("enable", "IllegalArgumentException: Unknown package: com.miui.analytics"), 0, true,
-     all_but("com.miui.analytics"), false},
-    {"restore_fails_when_one_is_refused", {R, optimised_phone("refuse com.miui.systemAdSolution\n")},
-     answer_1, "restore_failed.txt", new_states("enabled", all_but("com.miui.systemAdSolution")),
-     pm_error("enable", "SecurityException: Shell cannot change component state for "
-                        "com.miui.systemAdSolution to 1"),
-     1, true, all_but("com.miui.systemAdSolution"), false},
+     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", {}, {}, "", 0, false,
+     "dddd", false},
+    {"restore_done_when_one_is_not_installed", {R, optimised_phone("ddd-")}, answer_1,
+     "restore_done.txt", restored(all_but("com.miui.analytics")), {}, {},
+     "Exception occurred while executing 'install-existing':\n"
+     "android.content.pm.PackageManager$NameNotFoundException: Package com.miui.analytics "
+     "doesn't exist\n" +
+         pm_error("enable", "IllegalArgumentException: Unknown package: com.miui.analytics"),
+     0, true, "eee-", false},
+    {"restore_fails_when_one_is_refused",
+     {R, optimised_phone("dddd", "refuse com.miui.systemAdSolution\n")}, answer_1,
+     "restore_failed.txt",
+     "Package com.miui.systemAdSolution installed for user: 0\n" +
+         restored(all_but("com.miui.systemAdSolution")),
+     {}, {reason_refused, {"com.miui.systemAdSolution"}},
+     refusal("enable", "com.miui.systemAdSolution"), 1, true, "deee", false},
     {"restore_fails_on_legacy_shell_when_one_is_refused",
-     {R, optimised_phone("legacy\nrefuse com.miui.bugreport\n")}, answer_1, "restore_failed.txt",
-     new_states("enabled", {"com.miui.systemAdSolution", "com.xiaomi.ab"}, "\r\n") +
+     {R, optimised_phone("dddd", "legacy\nrefuse com.miui.bugreport\n")}, answer_1,
+     "restore_failed.txt",
+     "Package com.miui.systemAdSolution installed for user: 0\r\n" +
+         new_states("enabled", {"com.miui.systemAdSolution"}, "\r\n") +
+         "Package com.xiaomi.ab installed for user: 0\r\n" +
+         new_states("enabled", {"com.xiaomi.ab"}, "\r\n") +
+         "Package com.miui.bugreport installed for user: 0\r\n"
          "Exception occurred while executing 'enable':\r\n"
          "java.lang.SecurityException: Shell cannot change component state for "
-         "com.miui.bugreport to 1\r\n" +
+         "com.miui.bugreport to 1\r\n"
+         "Package com.miui.analytics installed for user: 0\r\n" +
          new_states("enabled", {"com.miui.analytics"}, "\r\n"),
-     "", 1, true, all_but("com.miui.bugreport"), false},
-    {"restore_fails_without_a_device", {R, without_device(optimised_phone())}, answer_1,
-     "restore_failed.txt", "",
-     no_device_error + no_device_error + no_device_error + no_device_error, 1, true, {}, false},
+     {}, {reason_refused, {"com.miui.bugreport"}}, "", 1, true, "eede", false},
+    {"restore_fails_without_a_device", {R, attached(optimised_phone(), "")}, answer_1,
+     "restore_failed.txt", "", {}, {reason_no_device, {}}, times(8, no_device_error), 1, true,
+     "dddd", false},
+    {"restore_fails_when_unauthorized", {R, attached(optimised_phone(), "device unauthorized\n")},
+     answer_1, "restore_failed.txt", "", {}, {reason_unauthorized, {}},
+     times(8, unauthorized_error), 1, true, "dddd", false},
+    {"restore_fails_without_adb", {R, ""}, answer_1, "restore_failed.txt", "", {},
+     {reason_no_adb, {}}, "", 1, true, "", false},
     {"restore_finds_adb_beside_it_from_another_folder", {R, optimised_phone(), true}, answer_1,
-     "restore_done.txt", new_states("enabled", all_four), "", 0, true, all_four, false},
+     "restore_done.txt", restored(all_four), {}, {}, "", 0, true, "eeee", false},
   };
 }
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+// The transcript as the program must write it: its own texts in GBK with
+// the console's line ends, the phone's output as the phone sent it.
+std::string expected_output(const Scenario& s) {
+  const std::string utf8 = read_file(std::string(GOLDEN_DIR) + "/" + s.transcript);
+  if (utf8.empty()) throw std::runtime_error(std::string("missing transcript ") + s.transcript);
+  std::string text = console_text(to_gbk(utf8));
+
+  const bool listed = !s.setup.phone.empty();
+  std::string devices = listed ? "List of devices attached\n" : "";
+  for (const std::string& line : lines_of(s.setup.phone)) {
+    if (line.rfind("device", 0) != 0) continue;
+    static const char* const serials[] = {"8a7c1d2e", "5b3f9e01", "emulator-5554"};
+    const std::string state = line == "device" ? "device" : line.substr(std::string("device ").size());
+    devices += std::string(serials[std::count(devices.begin(), devices.end(), '\t')]) + "\t" +
+               state + "\n";
+  }
+  if (listed) devices += "\n";
+
+  std::string fallback;
+  if (!s.removals.empty()) {
+    fallback = console_text(to_gbk(std::string(fallback_notice) + "\n"));
+    for (const Removal& removal : s.removals) fallback += removal.name + ": " + removal.answer;
+  }
+
+  std::string reason = s.reason.text;
+  for (const std::string& name : s.reason.packages) reason += "\n  " + name;
+
+  replace(text, "{devices}", devices);
+  replace(text, "{phone}", s.phone_output, false);
+  replace(text, "{fallback}", fallback, false);
+  replace(text, "{reason}", console_text(to_gbk(reason)), false);
+  return text;
+}
+
+// The calls of the commands the user sees: the device check, then unless
+// the user quit the program's command list.
+std::vector<std::string> visible_calls(const Scenario& s) {
+  std::vector<std::string> calls = {"devices"};
+  if (!s.closing_wait) return calls;
+  const std::vector<std::string> commands =
+      s.setup.program == R ? restore_commands() : optimiser_commands;
+  calls.insert(calls.end(), commands.begin(), commands.end());
+  return calls;
+}
+
+// All the calls adb should have had, from the scenario: after the visible
+// ones the state queries, the removals and the queries once more, and the
+// device list once more when the run is not done.
+std::vector<std::string> expected_calls(const Scenario& s) {
+  std::vector<std::string> calls = visible_calls(s);
+  if (!s.closing_wait) return calls;
+  const std::vector<std::string>& queries =
+      s.setup.program == R ? restore_queries : optimiser_queries;
+  calls.insert(calls.end(), queries.begin(), queries.end());
+  if (!s.removals.empty()) {
+    for (const Removal& removal : s.removals) {
+      calls.push_back("shell pm uninstall -k --user 0 " + removal.name);
+    }
+    calls.insert(calls.end(), queries.begin(), queries.end());
+  }
+  if (s.exit_status != 0) calls.emplace_back("devices");
+  return calls;
+}
 
 class TempDir {
  public:
@@ -308,11 +471,13 @@ std::size_t lines_naming_adb(const std::string& text) {
   }));
 }
 
-// What the phone shows of the watched packages and the folder, read from
-// the model's own state.
+// What became of the phone, read from the model's own state: the watched
+// packages' states (see package_lines), the ad folder, and the packages
+// whose data was cleared.
 struct PhoneState {
-  std::vector<std::string> enabled;
+  std::string packages;
   bool folder = false;
+  std::vector<std::string> wiped;
 };
 
 PhoneState state_of(const std::string& dir) {
@@ -322,16 +487,15 @@ PhoneState state_of(const std::string& dir) {
   };
   PhoneState state;
   for (const char* name : watched) {
-    if (has(std::string("package ") + name + " enabled")) state.enabled.push_back(name);
+    const std::string package = std::string("package ") + name;
+    state.packages += has(package + " enabled")    ? 'e'
+                      : has(package + " disabled") ? 'd'
+                      : has(package + " removed")  ? 'r'
+                                                   : '-';
+    if (has(std::string("wiped ") + name)) state.wiped.emplace_back(name);
   }
   state.folder = has("folder");
   return state;
-}
-
-std::string devices_output(const std::string& phone_state) {
-  if (phone_state.empty()) return "";
-  const bool attached = phone_state.rfind("device\n", 0) == 0;
-  return std::string("List of devices attached\n") + (attached ? "8a7c1d2e\tdevice\n" : "") + "\n";
 }
 
 class Dialogue : public testing::TestWithParam<Scenario> {};
@@ -387,26 +551,22 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   Clock::time_point last_typed;
   ASSERT_TRUE(run_through(dir.path(), s.setup, s.steps, run, last_typed));
 
-  const std::string expected =
-      expected_output(s.transcript, devices_output(s.setup.phone), s.phone_output);
+  const std::string expected = expected_output(s);
   EXPECT_EQ(run.out, expected);
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), s.exit_status);
 
-  const std::vector<std::string>& all_calls = calls_of(s.setup.program);
   if (s.setup.phone.empty()) {
     // Nothing answered, yet the device check and every command were tried;
-    // the state query is never heard.
-    EXPECT_EQ(lines_naming_adb(run.err), all_calls.size() - 1) << run.err;
+    // the queries are never heard.
+    EXPECT_EQ(lines_naming_adb(run.err), visible_calls(s).size()) << run.err;
   } else {
-    const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
-    EXPECT_EQ(calls, s.closing_wait
-                         ? all_calls
-                         : std::vector<std::string>(all_calls.begin(), all_calls.begin() + 1));
+    EXPECT_EQ(lines_of(read_file(dir.path() + "/adb.log")), expected_calls(s));
     EXPECT_EQ(run.err, s.errors);
     const PhoneState after = state_of(dir.path());
-    EXPECT_EQ(after.enabled, s.still_enabled);
+    EXPECT_EQ(after.packages, s.after);
     EXPECT_EQ(after.folder, s.folder_left);
+    EXPECT_EQ(after.wiped, std::vector<std::string>{}) << "a removal must keep the data";
   }
 
   const auto after_last_text = run.exited_at - arrival_of(run, expected.size());
@@ -421,11 +581,22 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   }
 }
 
+struct RoundTripCase {
+  const char* name;
+  std::string phone;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
 // The restore program undoes what the optimiser did, on the same phone: each
-// package is as it was before, and only the removed folder stays gone.
-TEST(RoundTrip, RestoreUndoesTheOptimiser) {
+// package is as it was before, its data kept, and only the removed folder
+// stays gone.
+TEST_P(RoundTrip, RestoreUndoesTheOptimiser) {
   TempDir dir;
-  const std::string before = phone("", "com.miui.bugreport");
+  const std::string before = GetParam().phone;
   std::string state = before;
   for (const Program program : {O, R}) {
     Process run;
@@ -435,13 +606,21 @@ TEST(RoundTrip, RestoreUndoesTheOptimiser) {
     EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
     state = read_file(dir.path() + "/phone");
     if (program == O) {
-      EXPECT_EQ(state_of(dir.path()).enabled, std::vector<std::string>{});
+      EXPECT_EQ(state_of(dir.path()).packages.find('e'), std::string::npos) << state;
     }
   }
   std::string expected = before;
   expected.erase(expected.find("folder\n"), std::string("folder\n").size());
   EXPECT_EQ(sorted_lines(state), sorted_lines(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, RoundTrip,
+    testing::Values(RoundTripCase{"one_not_installed", phone("ee-e")},
+                    RoundTripCase{"hyperos_2", phone("eeee",
+                                                     "protect com.miui.systemAdSolution\n"
+                                                     "protect com.miui.analytics\n")}),
+    [](const testing::TestParamInfo<RoundTripCase>& p) { return std::string(p.param.name); });
 
 // Types on a terminal once the program has settled at its prompt, and again
 // if the program shows no sign of having read it: input typed while Wine

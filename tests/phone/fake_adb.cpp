@@ -4,12 +4,19 @@
 // what became of it. Every call is logged to "adb.log" beside it too.
 //
 // The state file, a line each:
-//   device               a phone is attached and authorised
+//   device [STATE]       an attached device, in the state "device" (attached
+//                        and authorised) unless another is given
+//                        (unauthorized, offline, ...); one line per device
 //   legacy               its adb shell is the legacy one: one stream, CR LF
 //                        line ends, and exit status 0 whatever happened
-//   package NAME STATE   an installed package, STATE enabled or disabled
-//   refuse NAME          pm refuses to change NAME (a SecurityException)
-//   ignore NAME          pm claims to change NAME and leaves it as it was
+//   slow SECONDS         every shell command takes that long
+//   package NAME STATE   a package in the system image, STATE enabled,
+//                        disabled, or removed (uninstalled for the user)
+//   refuse NAME          pm refuses to change NAME's state (MIUI's words)
+//   protect NAME         pm refuses to disable NAME (HyperOS 2's words)
+//   keep NAME            pm uninstall fails for NAME
+//   ignore NAME          pm claims every change to NAME and makes none
+//   wiped NAME           NAME's data was cleared when it was removed
 //   deny_rm              rm is refused on the shared storage
 //   folder               the ad folder exists on the shared storage
 #include <cstdio>
@@ -31,16 +38,24 @@
 namespace {
 
 const char ad_folder[] = "/sdcard/Android/data/com.miui.systemAdSolution/files";
+const char* const serials[] = {"8a7c1d2e", "5b3f9e01", "emulator-5554"};
 
 struct Phone {
-  bool device = false;
+  std::vector<std::string> devices;  // the state of each attached device
   bool legacy = false;
+  int slow = 0;
   bool deny_rm = false;
   bool folder = false;
-  std::map<std::string, bool> packages;  // name, enabled; in name order
-  std::set<std::string> refused;
-  std::set<std::string> ignored;
+  std::map<std::string, std::string> packages;  // name, state; in name order
+  std::map<std::string, std::set<std::string>> marks;  // refuse, protect, ...: the names
 };
+
+const char* const mark_words[] = {"refuse", "protect", "keep", "ignore", "wiped"};
+
+bool marked(const Phone& phone, const std::string& mark, const std::string& name) {
+  const auto found = phone.marks.find(mark);
+  return found != phone.marks.end() && found->second.count(name) != 0;
+}
 
 std::string own_folder() {
   char path[4096] = {};
@@ -62,28 +77,32 @@ Phone load(const std::string& file) {
     std::istringstream words(line);
     std::string word, name, state;
     words >> word >> name >> state;
-    if (word == "device") phone.device = true;
+    if (word == "device") phone.devices.push_back(name.empty() ? "device" : name);
     if (word == "legacy") phone.legacy = true;
+    if (word == "slow") phone.slow = std::stoi(name);
     if (word == "deny_rm") phone.deny_rm = true;
     if (word == "folder") phone.folder = true;
-    if (word == "package") phone.packages[name] = state == "enabled";
-    if (word == "refuse") phone.refused.insert(name);
-    if (word == "ignore") phone.ignored.insert(name);
+    if (word == "package") phone.packages[name] = state;
+    for (const char* mark : mark_words) {
+      if (word == mark) phone.marks[mark].insert(name);
+    }
   }
   return phone;
 }
 
 void save(const Phone& phone, const std::string& file) {
   std::ofstream out(file);
-  if (phone.device) out << "device\n";
+  for (const std::string& state : phone.devices) {
+    out << "device" << (state == "device" ? "" : " " + state) << "\n";
+  }
   if (phone.legacy) out << "legacy\n";
+  if (phone.slow != 0) out << "slow " << phone.slow << "\n";
   if (phone.deny_rm) out << "deny_rm\n";
   if (phone.folder) out << "folder\n";
-  for (const auto& [name, enabled] : phone.packages) {
-    out << "package " << name << (enabled ? " enabled\n" : " disabled\n");
+  for (const auto& [name, state] : phone.packages) out << "package " << name << " " << state << "\n";
+  for (const auto& [mark, names] : phone.marks) {
+    for (const std::string& name : names) out << mark << " " << name << "\n";
   }
-  for (const std::string& name : phone.refused) out << "refuse " << name << "\n";
-  for (const std::string& name : phone.ignored) out << "ignore " << name << "\n";
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -98,23 +117,85 @@ struct Answer {
   int status = 0;
 };
 
-// pm disable-user and pm enable, as pm answers them.
+// What pm prints on standard error when the command throws.
+Answer thrown(const std::string& verb, const std::string& exception, int status = 255) {
+  return {"", "Exception occurred while executing '" + verb + "':\n" + exception + "\n", status};
+}
+
+bool installed(const Phone& phone, const std::string& name) {
+  const auto found = phone.packages.find(name);
+  return found != phone.packages.end() && found->second != "removed";
+}
+
+// pm disable-user and pm enable, as pm answers them. A package removed for
+// the user is unknown to them.
 Answer set_state(Phone& phone, const std::string& verb, const std::string& name) {
   const bool enable = verb == "enable";
-  const std::string exception = "Exception occurred while executing '" + verb + "':\n";
-  if (phone.packages.count(name) == 0) {
-    return {"", exception + "java.lang.IllegalArgumentException: Unknown package: " + name + "\n",
-            255};
+  if (!installed(phone, name)) {
+    return thrown(verb, "java.lang.IllegalArgumentException: Unknown package: " + name);
   }
-  if (phone.refused.count(name) != 0) {
-    return {"",
-            exception + "java.lang.SecurityException: Shell cannot change component state for " +
-                name + " to " + (enable ? "1" : "3") + "\n",
-            255};
+  if (marked(phone, "refuse", name)) {
+    return thrown(verb, "java.lang.SecurityException: Shell cannot change component state for " +
+                            name + " to " + (enable ? "1" : "3"));
   }
-  if (phone.ignored.count(name) == 0) phone.packages[name] = enable;
+  if (!enable && marked(phone, "protect", name)) {
+    return thrown(verb, "java.lang.SecurityException: Cannot disable system packages.");
+  }
+  if (!marked(phone, "ignore", name)) phone.packages[name] = enable ? "enabled" : "disabled";
   return {"Package " + name + " new state: " + (enable ? "enabled" : "disabled-user") + "\n", "",
           0};
+}
+
+// pm uninstall [-k] [--user 0] NAME. A system package can only be removed for
+// a user; -k keeps its data for a later install-existing.
+Answer uninstall(Phone& phone, const std::vector<std::string>& args) {
+  bool keep_data = false;
+  bool for_user = false;
+  std::string name;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "-k") {
+      keep_data = true;
+    } else if (args[i] == "--user" && i + 1 < args.size() && args[i + 1] == "0") {
+      for_user = true;
+      ++i;
+    } else {
+      name = args[i];
+    }
+  }
+  if (!installed(phone, name)) return {"Failure [not installed for 0]\n", "", 1};
+  if (!for_user || marked(phone, "keep", name)) {
+    return {"Failure [DELETE_FAILED_INTERNAL_ERROR]\n", "", 1};
+  }
+  if (!marked(phone, "ignore", name)) {
+    phone.packages[name] = "removed";
+    if (!keep_data) phone.marks["wiped"].insert(name);
+  }
+  return {"Success\n", "", 0};
+}
+
+Answer install_existing(Phone& phone, const std::string& name) {
+  if (phone.packages.count(name) == 0) {
+    return thrown("install-existing",
+                  "android.content.pm.PackageManager$NameNotFoundException: Package " + name +
+                      " doesn't exist",
+                  1);
+  }
+  if (phone.packages[name] == "removed" && !marked(phone, "ignore", name)) {
+    phone.packages[name] = "enabled";
+  }
+  return {"Package " + name + " installed for user: 0\n", "", 0};
+}
+
+// pm list packages -e, -d or -u: enabled, disabled, or every package the
+// phone has, those removed for the user included.
+Answer list(const Phone& phone, const std::string& filter) {
+  Answer answer;
+  for (const auto& [name, state] : phone.packages) {
+    const bool listed = filter == "-u" || (filter == "-e" && state == "enabled") ||
+                        (filter == "-d" && state == "disabled");
+    if (listed) answer.out += "package:" + name + "\n";
+  }
+  return answer;
 }
 
 Answer shell(Phone& phone, const std::vector<std::string>& args) {
@@ -122,13 +203,13 @@ Answer shell(Phone& phone, const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] == "pm" && (args[1] == "disable-user" || args[1] == "enable")) {
     return set_state(phone, args[1], args[2]);
   }
+  if (args.size() >= 3 && args[0] == "pm" && args[1] == "uninstall") return uninstall(phone, args);
+  if (args.size() == 3 && args[0] == "pm" && args[1] == "install-existing") {
+    return install_existing(phone, args[2]);
+  }
   if (args.size() == 4 && args[0] == "pm" && args[1] == "list" && args[2] == "packages" &&
-      (args[3] == "-e" || args[3] == "-d")) {
-    Answer answer;
-    for (const auto& [name, enabled] : phone.packages) {
-      if (enabled == (args[3] == "-e")) answer.out += "package:" + name + "\n";
-    }
-    return answer;
+      (args[3] == "-e" || args[3] == "-d" || args[3] == "-u")) {
+    return list(phone, args[3]);
   }
   if (line == std::string("rm -f -r ") + ad_folder) {
     if (phone.deny_rm) return {"", std::string("rm: ") + ad_folder + ": Permission denied\n", 1};
@@ -149,6 +230,21 @@ std::string with_crlf(const std::string& text) {
   return result;
 }
 
+// What adb itself says when it has no one device to send a command to.
+Answer no_usable_device(const Phone& phone) {
+  if (phone.devices.empty()) return {"", "adb: no devices/emulators found\n", 1};
+  if (phone.devices.size() > 1) return {"", "adb: more than one device/emulator\n", 1};
+  if (phone.devices[0] == "unauthorized") {
+    return {"",
+            "adb: device unauthorized.\n"
+            "This adb server's $ADB_VENDOR_KEYS is not set\n"
+            "Try 'adb kill-server' if that seems wrong.\n"
+            "Otherwise check for a confirmation dialog on your device.\n",
+            1};
+  }
+  return {"", "adb: device " + phone.devices[0] + "\n", 1};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,11 +262,18 @@ int main(int argc, char** argv) {
   Answer answer;
   if (args.size() == 1 && args[0] == "devices") {
     answer.out = "List of devices attached\n";
-    if (phone.device) answer.out += "8a7c1d2e\tdevice\n";
+    for (std::size_t i = 0; i < phone.devices.size() && i < std::size(serials); ++i) {
+      answer.out += std::string(serials[i]) + "\t" + phone.devices[i] + "\n";
+    }
     answer.out += "\n";
-  } else if (!phone.device) {
-    answer = {"", "adb: no devices/emulators found\n", 1};
+  } else if (phone.devices.size() != 1 || phone.devices[0] != "device") {
+    answer = no_usable_device(phone);
   } else if (!args.empty() && args[0] == "shell") {
+#ifdef _WIN32
+    Sleep(static_cast<DWORD>(phone.slow) * 1000);
+#else
+    sleep(static_cast<unsigned>(phone.slow));
+#endif
     answer = shell(phone, std::vector<std::string>(args.begin() + 1, args.end()));
     save(phone, state_file);
     if (phone.legacy) answer = {with_crlf(answer.out + answer.err), "", 0};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace dialogue {
+
+// Far longer than any line adb or pm print that the program looks at; a
+// longer line keeps only its start.
+inline constexpr std::size_t line_capacity = 512;
+
+struct Line {
+  char text[line_capacity + 1];  // without its line end, null-terminated
+  std::size_t size;
+  bool truncated;  // the line went on past what text holds
+};
+
+// Reads the next line of a command's output, LF or CR LF ended (a legacy
+// shell sends CR LF); the last one may lack its line end. False once the
+// output has ended.
+bool read_line(std::FILE* in, Line& line);
+
+}  // namespace dialogue
