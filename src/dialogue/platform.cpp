@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 #endif
 
@@ -21,7 +22,22 @@ namespace {
 // could not start.
 int exit_code(int status) { return status; }
 #else
-int exit_code(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+// system ignores SIGINT and SIGQUIT while its command runs, so a Ctrl+C typed
+// then reaches only the command. A user who stops a command stops the run,
+// as in a shell: the program then dies of the same signal, so that its own
+// caller sees it stopped, and nothing more is run or written.
+void stop_if_interrupted(int status) {
+  if (status == -1 || !WIFSIGNALED(status)) return;
+  const int signal = WTERMSIG(status);
+  if (signal != SIGINT && signal != SIGQUIT) return;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+int exit_code(int status) {
+  stop_if_interrupted(status);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 #endif
 
 }  // namespace

@@ -18,6 +18,8 @@ inline constexpr int not_found = 127;
 
 // Runs one line through the command interpreter and waits for it. Returns
 // its exit code, or -1 when it could not be run or did not end normally.
+// Where a command (or a query) dies of SIGINT or SIGQUIT, the user's Ctrl+C
+// or Ctrl+\, the program does not return: it dies of that signal too.
 int run_command(const char* line);
 
 // Starts a line through the command interpreter with its standard output on

@@ -7,6 +7,7 @@
 // removes where it says {fallback}, and why a run is not done at {reason}.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -681,6 +682,63 @@ TEST_P(Terminal, ShowsTheTextsAsCharacters) {
     at = found + line.size();
   }
 }
+
+#ifndef WINE
+// Ctrl+C (or Ctrl+\) typed while a command runs stops the whole run at once,
+// as it would in a shell: the program dies of the same signal, runs nothing
+// more and shows no box. On Windows the console itself sends Ctrl+C to every
+// program attached to it, so this is the native programs' concern only.
+struct InterruptCase {
+  const char* name;
+  Program program;
+  const char* key;  // as typed on the terminal
+  int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class Interrupt : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupt, StopsTheRunAtOnce) {
+  const InterruptCase& c = GetParam();
+  TempDir dir;
+  // Every shell command takes long enough to be interrupted while it runs.
+  Launch launch = prepare(dir.path(), e2e::Setup(c.program, phone("eeee", "slow 5\n")));
+  launch.env.emplace_back("LANG=C.UTF-8");
+  Process run = start_on_terminal(launch);
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  send(run, "1\r");
+
+  // adb logs a call as it starts.
+  const std::string log = dir.path() + "/adb.log";
+  const std::vector<std::string> first_calls = {
+      "devices", c.program == R ? restore_commands().front() : optimiser_commands.front()};
+  const auto deadline = Clock::now() + 20s;
+  while (lines_of(read_file(log)).size() < first_calls.size() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(lines_of(read_file(log)), first_calls);
+
+  send(run, c.key);
+  const auto typed = Clock::now();
+  ASSERT_TRUE(wait_for_exit(run, 10s)) << run.out;
+  EXPECT_LE(run.exited_at - typed, 2s);
+  ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "exit status " << WEXITSTATUS(run.wait_status);
+  EXPECT_EQ(WTERMSIG(run.wait_status), c.signal);
+  EXPECT_EQ(run.out.find("----------------------------"), std::string::npos) << run.out;
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(lines_of(read_file(log)), first_calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Interrupt,
+    testing::Values(InterruptCase{"optimiser_ctrl_c", O, "\x03", SIGINT},
+                    InterruptCase{"restore_ctrl_c", R, "\x03", SIGINT},
+                    InterruptCase{"optimiser_ctrl_backslash", O, "\x1c", SIGQUIT}),
+    [](const testing::TestParamInfo<InterruptCase>& p) { return std::string(p.param.name); });
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Programs, Terminal, testing::Values(O, R),
                          [](const testing::TestParamInfo<Program>& p) {
