@@ -387,23 +387,27 @@ std::vector<Scenario> scenarios() {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
+// What adb devices prints for the model's state: nothing where there is no
+// adb, else a line for each "device [STATE]" line, serials in the model's order.
+std::string devices_output(const std::string& phone_state) {
+  if (phone_state.empty()) return "";
+  const char* const serials[] = {"8a7c1d2e", "5b3f9e01", "emulator-5554"};
+  std::string devices = "List of devices attached\n";
+  std::size_t count = 0;
+  for (const std::string& line : lines_of(phone_state)) {
+    if (line != "device" && line.rfind("device ", 0) != 0) continue;
+    const std::string state = line == "device" ? "device" : line.substr(std::string("device ").size());
+    devices += std::string(serials[count++]) + "\t" + state + "\n";
+  }
+  return devices + "\n";
+}
+
 // The transcript as the program must write it: its own texts in GBK with
 // the console's line ends, the phone's output as the phone sent it.
 std::string expected_output(const Scenario& s) {
   const std::string utf8 = read_file(std::string(GOLDEN_DIR) + "/" + s.transcript);
   if (utf8.empty()) throw std::runtime_error(std::string("missing transcript ") + s.transcript);
   std::string text = console_text(to_gbk(utf8));
-
-  const bool listed = !s.setup.phone.empty();
-  std::string devices = listed ? "List of devices attached\n" : "";
-  for (const std::string& line : lines_of(s.setup.phone)) {
-    if (line.rfind("device", 0) != 0) continue;
-    static const char* const serials[] = {"8a7c1d2e", "5b3f9e01", "emulator-5554"};
-    const std::string state = line == "device" ? "device" : line.substr(std::string("device ").size());
-    devices += std::string(serials[std::count(devices.begin(), devices.end(), '\t')]) + "\t" +
-               state + "\n";
-  }
-  if (listed) devices += "\n";
 
   std::string fallback;
   if (!s.removals.empty()) {
@@ -414,7 +418,7 @@ std::string expected_output(const Scenario& s) {
   std::string reason = s.reason.text;
   for (const std::string& name : s.reason.packages) reason += "\n  " + name;
 
-  replace(text, "{devices}", devices);
+  replace(text, "{devices}", devices_output(s.setup.phone));
   replace(text, "{phone}", s.phone_output, false);
   replace(text, "{fallback}", fallback, false);
   replace(text, "{reason}", console_text(to_gbk(reason)), false);
