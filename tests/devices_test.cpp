@@ -1,4 +1,4 @@
-#include "dialogue/devices.hpp"
+#include "phone/devices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,48 +7,80 @@
 
 namespace {
 
-using dialogue::Attached;
+using phone::Attached;
 
 struct DevicesCase {
   const char* name;
   std::string output;  // what adb devices printed
   Attached attached;
+  std::string serial;  // the phone's, where there is one
 };
 
 const std::string header = "List of devices attached\n";
 const std::string daemon_start =
     "* daemon not running; starting now at tcp:5037\n* daemon started successfully\n";
 const std::string long_text(600, 'x');
+const std::string emulator = "emulator-5554\tdevice\n";
 
 const DevicesCase devices_cases[] = {
-    {"nothing_at_all", "", Attached::none},
-    {"header_only", header + "\n", Attached::none},
-    {"one_ready", header + "8a7c1d2e\tdevice\n\n", Attached::ready},
-    {"one_unauthorized", header + "8a7c1d2e\tunauthorized\n\n", Attached::unauthorized},
-    {"one_offline", header + "8a7c1d2e\toffline\n\n", Attached::other_state},
+    {"nothing_at_all", "", Attached::none, ""},
+    {"header_only", header + "\n", Attached::none, ""},
+    {"one_ready", header + "8a7c1d2e\tdevice\n\n", Attached::ready, "8a7c1d2e"},
+    {"one_unauthorized", header + "8a7c1d2e\tunauthorized\n\n", Attached::unauthorized, "8a7c1d2e"},
+    {"one_offline", header + "8a7c1d2e\toffline\n\n", Attached::other_state, "8a7c1d2e"},
     {"one_without_permissions",
      header + "8a7c1d2e\tno permissions (missing udev rules? user is in the plugdev group); see "
               "[http://developer.android.com/tools/device.html]\n\n",
-     Attached::other_state},
-    {"one_in_recovery", header + "8a7c1d2e\trecovery\n\n", Attached::other_state},
-    {"one_in_sideload", header + "8a7c1d2e\tsideload\n\n", Attached::other_state},
+     Attached::other_state, "8a7c1d2e"},
+    {"one_in_recovery", header + "8a7c1d2e\trecovery\n\n", Attached::other_state, "8a7c1d2e"},
+    {"one_in_sideload", header + "8a7c1d2e\tsideload\n\n", Attached::other_state, "8a7c1d2e"},
     // A state is the whole of what follows the tab.
-    {"state_that_starts_like_device", header + "8a7c1d2e\tdevices\n\n", Attached::other_state},
-    {"two_ready", header + "8a7c1d2e\tdevice\nemulator-5554\tdevice\n\n", Attached::several},
+    {"state_that_starts_like_device", header + "8a7c1d2e\tdevices\n\n", Attached::other_state,
+     "8a7c1d2e"},
+    {"two_ready", header + "8a7c1d2e\tdevice\n5b3f9e01\tdevice\n\n", Attached::several, ""},
     {"two_whatever_their_states", header + "8a7c1d2e\tunauthorized\n5b3f9e01\toffline\n\n",
-     Attached::several},
-    {"crlf_line_ends", "List of devices attached\r\n8a7c1d2e\tdevice\r\n\r\n", Attached::ready},
+     Attached::several, ""},
+    // A phone attached over the network is named by its address, and counts.
+    {"phone_and_one_by_address", header + "8a7c1d2e\tdevice\n127.0.0.1:7555\tdevice\n\n",
+     Attached::several, ""},
+    {"crlf_line_ends", "List of devices attached\r\n8a7c1d2e\tdevice\r\n\r\n", Attached::ready,
+     "8a7c1d2e"},
     {"crlf_unauthorized", "List of devices attached\r\n8a7c1d2e\tunauthorized\r\n\r\n",
-     Attached::unauthorized},
-    {"daemon_start_lines", daemon_start + header + "8a7c1d2e\tdevice\n\n", Attached::ready},
-    {"daemon_start_lines_and_no_device", daemon_start + header + "\n", Attached::none},
-    {"no_blank_last_line", header + "8a7c1d2e\tdevice\n", Attached::ready},
-    {"no_final_line_end", header + "8a7c1d2e\tdevice", Attached::ready},
+     Attached::unauthorized, "8a7c1d2e"},
+    {"daemon_start_lines", daemon_start + header + "8a7c1d2e\tdevice\n\n", Attached::ready,
+     "8a7c1d2e"},
+    {"daemon_start_lines_and_no_device", daemon_start + header + "\n", Attached::none, ""},
+    {"no_blank_last_line", header + "8a7c1d2e\tdevice\n", Attached::ready, "8a7c1d2e"},
+    {"no_final_line_end", header + "8a7c1d2e\tdevice", Attached::ready, "8a7c1d2e"},
     // Cut, its state is not known: neither ready nor unauthorized.
     {"overlong_device_line", header + "8a7c1d2e\tdevice" + long_text + "\n\n",
-     Attached::other_state},
-    {"overlong_line_then_device", header + long_text + "\n8a7c1d2e\tdevice\n\n", Attached::ready},
+     Attached::other_state, "8a7c1d2e"},
+    {"overlong_line_then_device", header + long_text + "\n8a7c1d2e\tdevice\n\n", Attached::ready,
+     "8a7c1d2e"},
+    // Emulators on this computer are no phone, before or after it, in any
+    // state.
+    {"emulator_only", header + emulator + "\n", Attached::none, ""},
+    {"emulator_before_phone", header + emulator + "8a7c1d2e\tdevice\n\n", Attached::ready,
+     "8a7c1d2e"},
+    {"phone_before_emulators",
+     header + "8a7c1d2e\tdevice\n" + emulator + "emulator-5556\toffline\n\n", Attached::ready,
+     "8a7c1d2e"},
+    {"emulator_and_unauthorized_phone", header + emulator + "8a7c1d2e\tunauthorized\n\n",
+     Attached::unauthorized, "8a7c1d2e"},
+    {"two_phones_and_an_emulator", header + "8a7c1d2e\tdevice\n" + emulator + "5b3f9e01\tdevice\n\n",
+     Attached::several, ""},
+    {"emulator_crlf", "List of devices attached\r\nemulator-5554\tdevice\r\n\r\n", Attached::none,
+     ""},
+    // Only the prefix makes an emulator.
+    {"emulator_without_its_dash", header + "emulator5554\tdevice\n\n", Attached::ready,
+     "emulator5554"},
+    // The serial is all before the tab, spaces and all.
+    {"serial_with_a_space", header + "HT7 1A2B\tdevice\n\n", Attached::ready, "HT7 1A2B"},
+    {"empty_serial", header + "\tdevice\n\n", Attached::ready, ""},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DevicesCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadDevices : public testing::TestWithParam<DevicesCase> {};
 
@@ -57,7 +89,9 @@ TEST_P(ReadDevices, TellsWhatIsAttached) {
   std::string bytes = c.output;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  EXPECT_EQ(dialogue::read_devices(in), c.attached);
+  const phone::Devices devices = phone::read_devices(in);
+  EXPECT_EQ(devices.attached, c.attached);
+  EXPECT_EQ(std::string(devices.serial), c.serial);
   EXPECT_EQ(std::getc(in), EOF) << "the listing must be read to its end";
   std::fclose(in);
 }

@@ -1,11 +1,11 @@
-#include "dialogue/listing.hpp"
+#include "phone/listing.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "dialogue/commands.hpp"
+#include "phone/packages.hpp"
 
 namespace {
 
@@ -13,13 +13,13 @@ struct ListingCase {
   const char* name;
   std::string output;  // what pm list packages printed
   std::size_t packages;
-  dialogue::PackageSet named;  // bit i: dialogue::packages[i]
+  phone::PackageSet named;  // bit i: phone::packages[i]
 };
 
 const std::string long_name(600, 'x');
 
 // The programs' packages by their place in the fixed order.
-constexpr dialogue::PackageSet ad_solution = 1, ab = 2, bugreport = 4, analytics = 8;
+constexpr phone::PackageSet ad_solution = 1, ab = 2, bugreport = 4, analytics = 8;
 
 const ListingCase listing_cases[] = {
     {"empty", "", 0, 0},
@@ -47,6 +47,9 @@ const ListingCase listing_cases[] = {
     {"overlong_non_package_line", long_name + "package:com.xiaomi.ab\n", 0, 0},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadListing : public testing::TestWithParam<ListingCase> {};
 
 TEST_P(ReadListing, CountsPackagesAndNamesTheProgramsOnes) {
@@ -54,7 +57,7 @@ TEST_P(ReadListing, CountsPackagesAndNamesTheProgramsOnes) {
   std::string bytes = c.output;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  const dialogue::Listing listing = dialogue::read_listing(in);
+  const phone::Listing listing = phone::read_listing(in);
   EXPECT_EQ(listing.packages, c.packages);
   EXPECT_EQ(listing.named, c.named);
   EXPECT_EQ(std::getc(in), EOF) << "the listing must be read to its end";

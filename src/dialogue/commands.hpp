@@ -1,9 +1,11 @@
 // The device command lists. Each line goes to the command interpreter exactly
-// as written, with no serial, so adb picks the device; only the queries,
-// which the user never sees, carry a redirection.
+// as written, with no serial and no redirection: adb sends it to the phone
+// the program has aimed it at.
 #pragma once
 
 #include <cstddef>
+
+#include "phone/packages.hpp"
 
 namespace dialogue {
 
@@ -27,19 +29,6 @@ constexpr Commands commands_of(const Command (&items)[N]) {
 
 inline constexpr const char* device_check = "adb devices";
 
-// The system packages the programs act on, as pm lists them, in the order
-// the programs treat and name them.
-inline constexpr const char* packages[] = {
-    "com.miui.systemAdSolution",
-    "com.xiaomi.ab",
-    "com.miui.bugreport",
-    "com.miui.analytics",
-};
-inline constexpr std::size_t package_count = sizeof packages / sizeof packages[0];
-
-// Some of those packages: bit i stands for packages[i].
-using PackageSet = unsigned;
-
 inline constexpr Command optimisation[] = {
     {"adb shell pm disable-user com.miui.systemAdSolution", false},
     {"adb shell pm disable-user com.xiaomi.ab", false},
@@ -57,7 +46,7 @@ inline constexpr const char* removals[] = {
     "adb shell pm uninstall -k --user 0 com.miui.bugreport",
     "adb shell pm uninstall -k --user 0 com.miui.analytics",
 };
-static_assert(sizeof removals / sizeof removals[0] == package_count);
+static_assert(sizeof removals / sizeof removals[0] == phone::package_count);
 
 // Each package back for the user first, then enabled: enabling fails on a
 // package that is not installed for the user.
@@ -71,21 +60,5 @@ inline constexpr Command restoration[] = {
     {"adb shell pm install-existing com.miui.analytics", false},
     {"adb shell pm enable com.miui.analytics", false},
 };
-
-// The queries are read by the program, never shown: their error output is
-// dropped too, since a failed query already fails the verdict.
-#ifdef _WIN32
-#define QUIET_ERRORS " 2>NUL"
-#else
-#define QUIET_ERRORS " 2>/dev/null"
-#endif
-
-inline constexpr const char* enabled_query = "adb shell pm list packages -e" QUIET_ERRORS;
-// Every package the phone has, those removed for the user included.
-inline constexpr const char* known_query = "adb shell pm list packages -u" QUIET_ERRORS;
-// Asked only when a run is not done, to tell the user why.
-inline constexpr const char* devices_query = "adb devices" QUIET_ERRORS;
-
-#undef QUIET_ERRORS
 
 }  // namespace dialogue

@@ -3,13 +3,20 @@
 #include <cstdio>
 
 #include "dialogue/answer.hpp"
-#include "dialogue/listing.hpp"
-#include "dialogue/platform.hpp"
-#include "dialogue/reason.hpp"
+#include "dialogue/sleep.hpp"
+#include "phone/choice.hpp"
+#include "phone/listing.hpp"
+#include "phone/platform.hpp"
+#include "phone/queries.hpp"
 
 namespace dialogue {
 namespace {
 
+using phone::Cause;
+using phone::Listing;
+using phone::package_count;
+using phone::PackageSet;
+using phone::packages;
 using screen::items::LE;
 
 // Long enough to read the closing remarks; the notice tells the user so.
@@ -17,10 +24,26 @@ constexpr unsigned closing_wait_ms = 30000;
 
 // Reads one pm listing; true only when its query exited with status 0.
 bool ask(const char* query_line, Listing& listing) {
-  std::FILE* query = open_query(query_line);
+  std::FILE* query = phone::open_query(query_line);
   if (query == nullptr) return false;
-  listing = read_listing(query);
-  return close_query(query) == 0;
+  listing = phone::read_listing(query);
+  return phone::close_query(query) == 0;
+}
+
+// Looks before acting: finds the phone the user means, aims every later adb
+// call at it, and makes sure it has something for the program to do. Null
+// when the run may go on; otherwise why it may not.
+const char* find_work() {
+  phone::Devices devices;
+  if (const char* const reason = phone::choose_phone(devices)) return reason;
+  phone::aim_at(devices.serial);
+  Listing known;
+  // A query that failed tells nothing of the packages: the commands that
+  // follow then show the user what is wrong.
+  if (ask(phone::known_query, known) && known.packages > 0 && known.named == 0) {
+    return texts::reason_no_apps;
+  }
+  return nullptr;
 }
 
 // The phone's own word on the result: a command's exit status can claim a
@@ -34,7 +57,7 @@ PhoneState read_phone(const Program& program) {
   Listing enabled;
   // A working phone always has enabled packages, so an empty list of them
   // means the query never really ran.
-  const bool enabled_read = ask(enabled_query, enabled) && enabled.packages > 0;
+  const bool enabled_read = ask(phone::enabled_query, enabled) && enabled.packages > 0;
   if (program.known_query == nullptr) return {enabled_read, enabled.named};
   Listing known;
   const bool known_read = ask(program.known_query, known);
@@ -48,7 +71,7 @@ void remove_for_user(const char* const* removals, PackageSet refused) {
     if ((refused & (1U << i)) == 0) continue;
     const char* const name[] = {packages[i], ": "};
     screen::write_block(screen::block_of(name));
-    run_command(removals[i]);
+    phone::run_command(removals[i]);
   }
 }
 
@@ -63,13 +86,22 @@ void write_failed_box(const char* heading, const Cause& cause) {
   screen::write_block(screen::failed_box_end);
 }
 
+// Every run that got past the answer ends the same way, its result on the
+// console for the whole wait.
+int close_run(const Program& program, int status) {
+  screen::write_block(program.closing);
+  sleep_ms(closing_wait_ms);
+  return status;
+}
+
 }  // namespace
 
 int run_dialogue(const Program& program) {
-  find_adb_beside_program();
+  phone::find_adb_beside_program();
   screen::write_block(program.introduction);
-  // The user reads the device list and decides; the program does not judge it.
-  run_command(device_check);
+  // The user reads the device list and decides; the program does not judge
+  // it here, as the phone may still be plugged in during the pause.
+  phone::run_command(device_check);
   screen::write_block(screen::device_hint_block);
 
   // Only the first character is taken: whatever else was typed on that line
@@ -81,27 +113,29 @@ int run_dialogue(const Program& program) {
   if (read_answer(stdin) != 1) return 0;
 
   screen::write_block(program.start);
+  if (const char* const reason = find_work()) {
+    write_failed_box(program.not_started_heading, {reason, 0});
+    return close_run(program, 1);
+  }
+
   // A failed command must not stop the rest: each one is independent.
   bool judged_failed = false;
   for (std::size_t i = 0; i < program.commands.size; ++i) {
     const Command& command = program.commands.items[i];
-    if (run_command(command.line) != 0 && command.judged) judged_failed = true;
+    if (phone::run_command(command.line) != 0 && command.judged) judged_failed = true;
   }
-  PhoneState phone = read_phone(program);
-  if (program.fallback != nullptr && phone.read && phone.not_as_wanted != 0) {
-    remove_for_user(program.fallback, phone.not_as_wanted);
-    phone = read_phone(program);
+  PhoneState state = read_phone(program);
+  if (program.fallback != nullptr && state.read && state.not_as_wanted != 0) {
+    remove_for_user(program.fallback, state.not_as_wanted);
+    state = read_phone(program);
   }
 
-  const bool done = phone.read && phone.not_as_wanted == 0 && !judged_failed;
-  if (done) {
-    screen::write_block(program.done_box);
-  } else {
-    write_failed_box(program.failed_heading, find_cause(phone.not_as_wanted, judged_failed));
+  if (!state.read || state.not_as_wanted != 0 || judged_failed) {
+    write_failed_box(program.failed_heading, phone::find_cause(state.not_as_wanted, judged_failed));
+    return close_run(program, 1);
   }
-  screen::write_block(program.closing);
-  sleep_ms(closing_wait_ms);
-  return done ? 0 : 1;
+  screen::write_block(program.done_box);
+  return close_run(program, 0);
 }
 
 }  // namespace dialogue

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogue/commands.hpp"
+#include "phone/queries.hpp"
 #include "screen_texts/blocks.hpp"
 
 namespace dialogue {
@@ -20,6 +21,10 @@ struct Program {
   // of every package the phone has, each of which the program wants enabled.
   const char* known_query;
   screen::Block done_box;
+  // Over the box of a run that stopped before any command, for want of a
+  // phone to act on.
+  const char* not_started_heading;
+  // Over the box of a run that went on and is not done.
   const char* failed_heading;
   screen::Block closing;
 };
@@ -27,8 +32,8 @@ struct Program {
 inline constexpr Program optimiser = {
     screen::introduction_block, screen::plan_block, screen::confirmation_block,
     screen::start_block,        commands_of(optimisation), removals,
-    nullptr,                    screen::completion_box_done, texts::failed_heading,
-    screen::closing_block,
+    nullptr,                    screen::completion_box_done, texts::not_started_heading,
+    texts::failed_heading,      screen::closing_block,
 };
 
 // Undoes the optimiser's work on the packages; the removed folder comes back
@@ -36,7 +41,8 @@ inline constexpr Program optimiser = {
 inline constexpr Program restore = {
     screen::restore_introduction_block, screen::no_block,  screen::restore_confirmation_block,
     screen::restore_start_block,        commands_of(restoration), nullptr,
-    known_query,                        screen::restore_box_done, texts::restore_failed_heading,
+    phone::known_query,                 screen::restore_box_done,
+    texts::restore_not_started_heading, texts::restore_failed_heading,
     screen::restore_closing_block,
 };
 

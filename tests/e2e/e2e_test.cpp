@@ -94,11 +94,17 @@ std::string package_lines(const std::string& states) {
   return lines;
 }
 
+// The phone the user means, as adb names it.
+const std::string phone_serial = "8a7c1d2e";
+
+// Android's own packages, which every device has.
+const std::string android_packages =
+    "package android enabled\npackage com.android.phone enabled\n";
+
 // One attached, authorised phone with a few packages of its own besides the
 // watched ones, and the ad folder on it; each of the extra lines changes it.
 std::string phone(const std::string& states = "eeee", const std::string& extra = "") {
-  return "device\nfolder\npackage android enabled\npackage com.android.phone enabled\n" +
-         package_lines(states) + extra;
+  return "device " + phone_serial + "\nfolder\n" + android_packages + package_lines(states) + extra;
 }
 
 // As the optimiser leaves a phone that froze everything.
@@ -107,11 +113,16 @@ std::string optimised_phone(const std::string& states = "dddd", const std::strin
   return state.erase(state.find("folder\n"), std::string("folder\n").size());
 }
 
-// The same phone, seen by adb otherwise: "" for no device at all, or the
-// states of the devices attached, one line each.
-std::string attached(const std::string& state, const std::string& devices) {
-  return devices + state.substr(std::string("device\n").size());
+// The same phone in another state of adb's: unplugged, unauthorized, ...
+std::string in_state(const std::string& state, const std::string& device_state) {
+  return state.substr(0, state.find('\n')) + " " + device_state + state.substr(state.find('\n'));
 }
+
+// An emulator running on the computer, as adb lists it on its own; a device
+// with none of the four.
+const std::string emulator = "device emulator-5554\n" + android_packages;
+const std::string not_a_miui_phone = "device " + phone_serial + "\n" + android_packages;
+const std::string second_phone = "device 5b3f9e01\nfolder\n" + android_packages + package_lines("eeee");
 
 // What pm prints for each package whose state it sets.
 std::string new_states(const std::string& state, const std::vector<std::string>& names,
@@ -183,14 +194,8 @@ const std::vector<std::string> optimiser_queries = {"shell pm list packages -e"}
 const std::vector<std::string> restore_queries = {"shell pm list packages -e",
                                                   "shell pm list packages -u"};
 
-const std::string no_device_error = "adb: no devices/emulators found\n";
-const std::string several_error = "adb: more than one device/emulator\n";
-const std::string unauthorized_error =
-    "adb: device unauthorized.\n"
-    "This adb server's $ADB_VENDOR_KEYS is not set\n"
-    "Try 'adb kill-server' if that seems wrong.\n"
-    "Otherwise check for a confirmation dialog on your device.\n";
-const std::string offline_error = "adb: device offline\n";
+// What adb says of a call aimed at the phone once it has gone.
+const std::string phone_gone_error = "adb: device '" + phone_serial + "' not found\n";
 
 // The texts of the program's own, as UTF-8, that the transcripts leave to
 // each case.
@@ -204,6 +209,9 @@ const char reason_unauthorized[] =
 const char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
 const char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
 const char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
+const char reason_no_apps[] =
+    "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
+    "再重新运行程序";
 
 struct Step {
   const char* shown;  // the text the program must have shown first
@@ -227,6 +235,14 @@ struct Reason {
   std::vector<std::string> packages;
 };
 
+// How far a run goes.
+enum class Reach {
+  quits,     // the answer is not 1: nothing more runs
+  no_phone,  // stops before any command: no one phone ready
+  no_apps,   // stops before any command: the phone has none of the four
+  runs,      // runs the commands and reads the phone's state
+};
+
 struct Scenario {
   const char* name;
   Setup setup;
@@ -237,11 +253,14 @@ struct Scenario {
   Reason reason;       // empty text where the run is done or quit
   std::string errors;  // the whole standard error, when adb is there
   int exit_status;
-  bool closing_wait;  // runs the commands and waits 30 s before exiting
-  // The watched packages' states afterwards (see package_lines), and
-  // whether the ad folder is still there.
+  Reach reach;
+  // The watched packages' states on the phone afterwards (see
+  // package_lines), and whether the ad folder is still there.
   std::string after;
   bool folder_left;
+  // How many of the calls aimed at the phone it answers before it is
+  // unplugged; 0: all of them.
+  std::size_t answered = 0;
 };
 
 const std::string all_frozen = new_states("disabled-user", all_four);
@@ -252,50 +271,50 @@ constexpr Program R = Program::restore;
 std::vector<Scenario> scenarios() {
   return {
     // The answer decides: 1 runs everything, anything else nothing.
-    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", all_frozen, {}, {}, "", 0, true,
+    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", all_frozen, {}, {}, "", 0, Reach::runs,
      "dddd", false},
-    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", {}, {}, "", 0, false, "eeee", true},
+    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee", true},
     {"quits_on_2", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", {},
-     {}, "", 0, false, "eeee", true},
+     {}, "", 0, Reach::quits, "eeee", true},
     {"quits_on_hex_1", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
-     {}, {}, "", 0, false, "eeee", true},
+     {}, {}, "", 0, Reach::quits, "eeee", true},
     {"quits_on_number_past_32_bits", {O, phone()},
-     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", {}, {}, "", 0, false,
+     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", {}, {}, "", 0, Reach::quits,
      "eeee", true},
     {"quits_on_letters", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt",
-     "", {}, {}, "", 0, false, "eeee", true},
+     "", {}, {}, "", 0, Reach::quits, "eeee", true},
     {"quits_when_input_ends_at_pause", {O, phone()}, {{press_enter, nullptr}}, "quit.txt", "", {},
-     {}, "", 0, false, "eeee", true},
+     {}, "", 0, Reach::quits, "eeee", true},
     {"quits_when_input_ends_at_prompt", {O, phone()}, {{press_enter, "\n"}, {input_prompt, nullptr}},
-     "quit.txt", "", {}, {}, "", 0, false, "eeee", true},
+     "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee", true},
     // The pause takes one character: "x" goes, "1" is the answer at once.
     {"pause_leaves_rest_of_line_for_answer", {O, phone()}, {{press_enter, "x1\n"}}, "optimised.txt",
-     all_frozen, {}, {}, "", 0, true, "dddd", false},
+     all_frozen, {}, {}, "", 0, Reach::runs, "dddd", false},
     // The pause takes "1", the line end is skipped, and the prompt still
     // waits: the answer given there is what counts.
     {"pause_takes_only_first_character", {O, phone()}, {{press_enter, "1\n"}, {input_prompt, "0\n"}},
-     "quit.txt", "", {}, {}, "", 0, false, "eeee", true},
+     "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee", true},
 
     // Nothing of it runs either way: a package the ROM lacks is no failure.
     {"done_when_one_is_not_installed", {O, phone("e-ee")}, answer_1, "optimised.txt",
      new_states("disabled-user", all_but("com.xiaomi.ab")), {}, {},
-     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, true,
+     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, Reach::runs,
      "d-dd", false},
     {"done_on_legacy_shell", {O, phone("eeee", "legacy\n")}, answer_1, "optimised.txt",
-     new_states("disabled-user", all_four, "\r\n"), {}, {}, "", 0, true, "dddd", false},
+     new_states("disabled-user", all_four, "\r\n"), {}, {}, "", 0, Reach::runs, "dddd", false},
     {"finds_adb_beside_it_from_another_folder", {O, phone(), true}, answer_1, "optimised.txt",
-     all_frozen, {}, {}, "", 0, true, "dddd", false},
+     all_frozen, {}, {}, "", 0, Reach::runs, "dddd", false},
 
     // A package the phone will not freeze is removed for the user instead.
     {"removes_one_refused_in_miuis_words", {O, phone("eeee", "refuse com.miui.bugreport\n")},
      answer_1, "optimised.txt", new_states("disabled-user", all_but("com.miui.bugreport")),
      {{"com.miui.bugreport", "Success\n"}}, {}, refusal("disable-user", "com.miui.bugreport"), 0,
-     true, "ddrd", false},
+     Reach::runs, "ddrd", false},
     {"removes_two_refused_in_hyperos_words",
      {O, phone("eeee", "protect com.miui.systemAdSolution\nprotect com.miui.analytics\n")},
      answer_1, "optimised.txt", new_states("disabled-user", {"com.xiaomi.ab", "com.miui.bugreport"}),
      {{"com.miui.systemAdSolution", "Success\n"}, {"com.miui.analytics", "Success\n"}}, {},
-     hyperos_refusal() + hyperos_refusal(), 0, true, "rddr", false},
+     hyperos_refusal() + hyperos_refusal(), 0, Reach::runs, "rddr", false},
     // A legacy shell exits 0 whatever happened and sends errors down stdout.
     {"removes_one_refused_on_legacy_shell", {O, phone("eeee", "legacy\nrefuse com.xiaomi.ab\n")},
      answer_1, "optimised.txt",
@@ -304,7 +323,7 @@ std::vector<Scenario> scenarios() {
          "java.lang.SecurityException: Shell cannot change component state for com.xiaomi.ab "
          "to 3\r\n" +
          new_states("disabled-user", {"com.miui.bugreport", "com.miui.analytics"}, "\r\n"),
-     {{"com.xiaomi.ab", "Success\r\n"}}, {}, "", 0, true, "drdd", false},
+     {{"com.xiaomi.ab", "Success\r\n"}}, {}, "", 0, Reach::runs, "drdd", false},
 
     // Not done: the box says why, and what to do.
     {"fails_when_one_is_refused_and_kept",
@@ -312,36 +331,56 @@ std::vector<Scenario> scenarios() {
      "failed.txt", new_states("disabled-user", all_but("com.miui.bugreport")),
      {{"com.miui.bugreport", "Failure [DELETE_FAILED_INTERNAL_ERROR]\n"}},
      {reason_refused, {"com.miui.bugreport"}}, refusal("disable-user", "com.miui.bugreport"), 1,
-     true, "dded", false},
+     Reach::runs, "dded", false},
     // pm's word is not the phone's state, for a removal either.
     {"fails_when_every_change_is_claimed_but_not_made",
      {O, phone("eeee", "ignore com.xiaomi.ab\nignore com.miui.analytics\n")}, answer_1, "failed.txt",
      all_frozen, {{"com.xiaomi.ab", "Success\n"}, {"com.miui.analytics", "Success\n"}},
-     {reason_refused, {"com.xiaomi.ab", "com.miui.analytics"}}, "", 1, true, "dede", false},
+     {reason_refused, {"com.xiaomi.ab", "com.miui.analytics"}}, "", 1, Reach::runs, "dede", false},
     {"fails_when_the_folder_cannot_be_removed", {O, phone("eeee", "deny_rm\n")}, answer_1,
      "failed.txt", all_frozen, {}, {reason_folder, {}},
-     std::string("rm: ") + ad_folder + ": Permission denied\n", 1, true, "dddd", true},
-    {"fails_without_a_device", {O, attached(phone(), "")}, answer_1, "failed.txt", "", {},
-     {reason_no_device, {}}, times(5, no_device_error), 1, true, "eeee", true},
-    {"fails_with_two_devices", {O, attached(phone(), "device\ndevice\n")}, answer_1, "failed.txt",
-     "", {}, {reason_several, {}}, times(5, several_error), 1, true, "eeee", true},
-    {"fails_when_unauthorized", {O, attached(phone(), "device unauthorized\n")}, answer_1,
-     "failed.txt", "", {}, {reason_unauthorized, {}}, times(5, unauthorized_error), 1, true, "eeee",
-     true},
-    {"fails_when_offline", {O, attached(phone(), "device offline\n")}, answer_1, "failed.txt", "",
-     {}, {reason_offline, {}}, times(5, offline_error), 1, true, "eeee", true},
-    {"fails_without_adb", {O, ""}, answer_1, "failed.txt", "", {}, {reason_no_adb, {}}, "", 1, true,
-     "", false},
+     std::string("rm: ") + ad_folder + ": Permission denied\n", 1, Reach::runs, "dddd", true},
+    // The phone went away mid-run: its cause is the device list's, with the
+    // emulator still there left out of it.
+    {"fails_when_the_phone_is_unplugged_beside_an_emulator",
+     {O, phone("eeee", "unplug_after 2\n") + emulator}, answer_1, "failed.txt",
+     new_states("disabled-user", {"com.miui.systemAdSolution"}), {}, {reason_no_device, {}},
+     times(4, phone_gone_error), 1, Reach::runs, "deee", true, 2},
+
+    // No one phone ready, or nothing on it to do: no command runs.
+    {"stops_without_a_device", {O, in_state(phone(), "unplugged")}, answer_1, "not_started.txt",
+     "", {}, {reason_no_device, {}}, "", 1, Reach::no_phone, "eeee", true},
+    {"stops_with_two_phones", {O, phone() + second_phone}, answer_1, "not_started.txt", "", {},
+     {reason_several, {}}, "", 1, Reach::no_phone, "eeee", true},
+    {"stops_when_unauthorized", {O, in_state(phone(), "unauthorized")}, answer_1,
+     "not_started.txt", "", {}, {reason_unauthorized, {}}, "", 1, Reach::no_phone, "eeee", true},
+    {"stops_when_offline", {O, in_state(phone(), "offline")}, answer_1, "not_started.txt", "", {},
+     {reason_offline, {}}, "", 1, Reach::no_phone, "eeee", true},
+    {"stops_without_adb", {O, ""}, answer_1, "not_started.txt", "", {}, {reason_no_adb, {}}, "", 1,
+     Reach::no_phone, "", false},
+    {"stops_on_a_device_without_the_four", {O, not_a_miui_phone}, answer_1, "not_started.txt", "",
+     {}, {reason_no_apps, {}}, "", 1, Reach::no_apps, "----", false},
+
+    // An emulator on the computer is never acted on, and never in the way.
+    {"optimises_the_phone_beside_an_emulator", {O, emulator + phone()}, answer_1, "optimised.txt",
+     all_frozen, {}, {}, "", 0, Reach::runs, "dddd", false},
+    {"stops_with_only_an_emulator", {O, emulator}, answer_1, "not_started.txt", "", {},
+     {reason_no_device, {}}, "", 1, Reach::no_phone, "----", false},
+    {"stops_with_two_phones_and_an_emulator", {O, phone() + emulator + second_phone}, answer_1,
+     "not_started.txt", "", {}, {reason_several, {}}, "", 1, Reach::no_phone, "eeee", true},
+    {"stops_when_unauthorized_beside_an_emulator",
+     {O, emulator + in_state(phone(), "unauthorized")}, answer_1, "not_started.txt", "", {},
+     {reason_unauthorized, {}}, "", 1, Reach::no_phone, "eeee", true},
 
     // The restore program: the same stages with its own texts and commands.
     {"restores_on_1", {R, optimised_phone()}, answer_1, "restore_done.txt", restored(all_four), {},
-     {}, "", 0, true, "eeee", false},
+     {}, "", 0, Reach::runs, "eeee", false},
     {"restores_removed_and_frozen", {R, optimised_phone("rddr")}, answer_1, "restore_done.txt",
-     restored(all_four), {}, {}, "", 0, true, "eeee", false},
+     restored(all_four), {}, {}, "", 0, Reach::runs, "eeee", false},
     {"restore_quits_on_0", {R, optimised_phone()}, answer_0, "restore_quit.txt", "", {}, {}, "", 0,
-     false, "dddd", false},
+     Reach::quits, "dddd", false},
     {"restore_quits_when_input_ends_at_prompt", {R, optimised_phone()},
-     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", {}, {}, "", 0, false,
+     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", {}, {}, "", 0, Reach::quits,
      "dddd", false},
     {"restore_done_when_one_is_not_installed", {R, optimised_phone("ddd-")}, answer_1,
      "restore_done.txt", restored(all_but("com.miui.analytics")), {}, {},
@@ -349,14 +388,14 @@ std::vector<Scenario> scenarios() {
      "android.content.pm.PackageManager$NameNotFoundException: Package com.miui.analytics "
      "doesn't exist\n" +
          pm_error("enable", "IllegalArgumentException: Unknown package: com.miui.analytics"),
-     0, true, "eee-", false},
+     0, Reach::runs, "eee-", false},
     {"restore_fails_when_one_is_refused",
      {R, optimised_phone("dddd", "refuse com.miui.systemAdSolution\n")}, answer_1,
      "restore_failed.txt",
      "Package com.miui.systemAdSolution installed for user: 0\n" +
          restored(all_but("com.miui.systemAdSolution")),
      {}, {reason_refused, {"com.miui.systemAdSolution"}},
-     refusal("enable", "com.miui.systemAdSolution"), 1, true, "deee", false},
+     refusal("enable", "com.miui.systemAdSolution"), 1, Reach::runs, "deee", false},
     {"restore_fails_on_legacy_shell_when_one_is_refused",
      {R, optimised_phone("dddd", "legacy\nrefuse com.miui.bugreport\n")}, answer_1,
      "restore_failed.txt",
@@ -370,17 +409,21 @@ std::vector<Scenario> scenarios() {
          "com.miui.bugreport to 1\r\n"
          "Package com.miui.analytics installed for user: 0\r\n" +
          new_states("enabled", {"com.miui.analytics"}, "\r\n"),
-     {}, {reason_refused, {"com.miui.bugreport"}}, "", 1, true, "eede", false},
-    {"restore_fails_without_a_device", {R, attached(optimised_phone(), "")}, answer_1,
-     "restore_failed.txt", "", {}, {reason_no_device, {}}, times(8, no_device_error), 1, true,
-     "dddd", false},
-    {"restore_fails_when_unauthorized", {R, attached(optimised_phone(), "device unauthorized\n")},
-     answer_1, "restore_failed.txt", "", {}, {reason_unauthorized, {}},
-     times(8, unauthorized_error), 1, true, "dddd", false},
-    {"restore_fails_without_adb", {R, ""}, answer_1, "restore_failed.txt", "", {},
-     {reason_no_adb, {}}, "", 1, true, "", false},
+     {}, {reason_refused, {"com.miui.bugreport"}}, "", 1, Reach::runs, "eede", false},
+    {"restore_stops_without_a_device", {R, in_state(optimised_phone(), "unplugged")}, answer_1,
+     "restore_not_started.txt", "", {}, {reason_no_device, {}}, "", 1, Reach::no_phone, "dddd",
+     false},
+    {"restore_stops_when_unauthorized", {R, in_state(optimised_phone(), "unauthorized")},
+     answer_1, "restore_not_started.txt", "", {}, {reason_unauthorized, {}}, "", 1,
+     Reach::no_phone, "dddd", false},
+    {"restore_stops_without_adb", {R, ""}, answer_1, "restore_not_started.txt", "", {},
+     {reason_no_adb, {}}, "", 1, Reach::no_phone, "", false},
+    {"restores_the_phone_beside_an_emulator", {R, optimised_phone() + emulator}, answer_1,
+     "restore_done.txt", restored(all_four), {}, {}, "", 0, Reach::runs, "eeee", false},
+    {"restore_stops_with_only_an_emulator", {R, emulator}, answer_1, "restore_not_started.txt", "",
+     {}, {reason_no_device, {}}, "", 1, Reach::no_phone, "----", false},
     {"restore_finds_adb_beside_it_from_another_folder", {R, optimised_phone(), true}, answer_1,
-     "restore_done.txt", restored(all_four), {}, {}, "", 0, true, "eeee", false},
+     "restore_done.txt", restored(all_four), {}, {}, "", 0, Reach::runs, "eeee", false},
   };
 }
 
@@ -388,16 +431,15 @@ std::vector<Scenario> scenarios() {
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 // What adb devices prints for the model's state: nothing where there is no
-// adb, else a line for each "device [STATE]" line, serials in the model's order.
+// adb, else a line for each device attached, in the model's order.
 std::string devices_output(const std::string& phone_state) {
   if (phone_state.empty()) return "";
-  const char* const serials[] = {"8a7c1d2e", "5b3f9e01", "emulator-5554"};
   std::string devices = "List of devices attached\n";
-  std::size_t count = 0;
   for (const std::string& line : lines_of(phone_state)) {
-    if (line != "device" && line.rfind("device ", 0) != 0) continue;
-    const std::string state = line == "device" ? "device" : line.substr(std::string("device ").size());
-    devices += std::string(serials[count++]) + "\t" + state + "\n";
+    std::istringstream words(line);
+    std::string word, serial, state = "device";
+    words >> word >> serial >> state;
+    if (word == "device" && state != "unplugged") devices += serial + "\t" + state + "\n";
   }
   return devices + "\n";
 }
@@ -425,33 +467,47 @@ std::string expected_output(const Scenario& s) {
   return text;
 }
 
-// The calls of the commands the user sees: the device check, then unless
-// the user quit the program's command list.
+// The calls of the commands the user sees: the device check, then, where
+// the run goes that far, the program's command list.
 std::vector<std::string> visible_calls(const Scenario& s) {
   std::vector<std::string> calls = {"devices"};
-  if (!s.closing_wait) return calls;
+  if (s.reach != Reach::runs) return calls;
   const std::vector<std::string> commands =
       s.setup.program == R ? restore_commands() : optimiser_commands;
   calls.insert(calls.end(), commands.begin(), commands.end());
   return calls;
 }
 
-// All the calls adb should have had, from the scenario: after the visible
-// ones the state queries, the removals and the queries once more, and the
-// device list once more when the run is not done.
+// All the calls adb should have had, from the scenario, each with the
+// device that answered it: the device check, the device list once more to
+// find the phone, the query of all its packages; then the commands, the
+// state queries, the removals and the queries once more; and the device list
+// once more when the run is not done.
 std::vector<std::string> expected_calls(const Scenario& s) {
-  std::vector<std::string> calls = visible_calls(s);
-  if (!s.closing_wait) return calls;
-  const std::vector<std::string>& queries =
-      s.setup.program == R ? restore_queries : optimiser_queries;
-  calls.insert(calls.end(), queries.begin(), queries.end());
-  if (!s.removals.empty()) {
-    for (const Removal& removal : s.removals) {
-      calls.push_back("shell pm uninstall -k --user 0 " + removal.name);
+  std::vector<std::string> calls = {"devices"};
+  if (s.reach == Reach::quits) return calls;
+  calls.emplace_back("devices");
+  if (s.reach == Reach::no_phone) return calls;
+
+  std::vector<std::string> aimed = {"shell pm list packages -u"};
+  if (s.reach == Reach::runs) {
+    const std::vector<std::string> visible = visible_calls(s);
+    aimed.insert(aimed.end(), visible.begin() + 1, visible.end());
+    const std::vector<std::string>& queries =
+        s.setup.program == R ? restore_queries : optimiser_queries;
+    aimed.insert(aimed.end(), queries.begin(), queries.end());
+    if (!s.removals.empty()) {
+      for (const Removal& removal : s.removals) {
+        aimed.push_back("shell pm uninstall -k --user 0 " + removal.name);
+      }
+      aimed.insert(aimed.end(), queries.begin(), queries.end());
     }
-    calls.insert(calls.end(), queries.begin(), queries.end());
   }
-  if (s.exit_status != 0) calls.emplace_back("devices");
+  for (std::size_t i = 0; i < aimed.size(); ++i) {
+    const bool answered = s.answered == 0 || i < s.answered;
+    calls.push_back((answered ? phone_serial : std::string("nowhere")) + ": " + aimed[i]);
+  }
+  if (s.reach == Reach::runs && s.exit_status != 0) calls.emplace_back("devices");
   return calls;
 }
 
@@ -485,8 +541,30 @@ struct PhoneState {
   std::vector<std::string> wiped;
 };
 
+// The model's state split by device: the lines that describe the phone, and
+// those of every other device attached, sorted, as the model writes its
+// state in an order of its own.
+struct Devices {
+  std::vector<std::string> phone;
+  std::vector<std::string> others;
+};
+
+Devices by_device(const std::string& state) {
+  Devices devices;
+  bool in_phone = false;
+  for (const std::string& line : lines_of(state)) {
+    std::istringstream words(line);
+    std::string word, serial;
+    words >> word >> serial;
+    if (word == "device") in_phone = serial == phone_serial;
+    (in_phone ? devices.phone : devices.others).push_back(line);
+  }
+  std::sort(devices.others.begin(), devices.others.end());
+  return devices;
+}
+
 PhoneState state_of(const std::string& dir) {
-  const std::vector<std::string> lines = lines_of(read_file(dir + "/phone"));
+  const std::vector<std::string> lines = by_device(read_file(dir + "/phone")).phone;
   const auto has = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
@@ -562,8 +640,8 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   EXPECT_EQ(WEXITSTATUS(run.wait_status), s.exit_status);
 
   if (s.setup.phone.empty()) {
-    // Nothing answered, yet the device check and every command were tried;
-    // the queries are never heard.
+    // Nothing answered: the device check shows the interpreter's complaint,
+    // the queries are never heard, and nothing more is tried.
     EXPECT_EQ(lines_naming_adb(run.err), visible_calls(s).size()) << run.err;
   } else {
     EXPECT_EQ(lines_of(read_file(dir.path() + "/adb.log")), expected_calls(s));
@@ -572,11 +650,13 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     EXPECT_EQ(after.packages, s.after);
     EXPECT_EQ(after.folder, s.folder_left);
     EXPECT_EQ(after.wiped, std::vector<std::string>{}) << "a removal must keep the data";
+    EXPECT_EQ(by_device(read_file(dir.path() + "/phone")).others, by_device(s.setup.phone).others)
+        << "only the phone may change";
   }
 
   const auto after_last_text = run.exited_at - arrival_of(run, expected.size());
   const auto after_last_input = run.exited_at - last_typed;
-  if (s.closing_wait) {
+  if (s.reach != Reach::quits) {
     // The closing notice is on the console for the whole wait; the margin
     // below 30 s is for a loaded machine reading it late.
     EXPECT_GE(after_last_text, 29s);
@@ -718,7 +798,8 @@ TEST_P(Interrupt, StopsTheRunAtOnce) {
   // adb logs a call as it starts.
   const std::string log = dir.path() + "/adb.log";
   const std::vector<std::string> first_calls = {
-      "devices", c.program == R ? restore_commands().front() : optimiser_commands.front()};
+      "devices", "devices", phone_serial + ": shell pm list packages -u",
+      phone_serial + ": " + (c.program == R ? restore_commands() : optimiser_commands).front()};
   const auto deadline = Clock::now() + 20s;
   while (lines_of(read_file(log)).size() < first_calls.size() && Clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);

@@ -1,25 +1,35 @@
-// A stand-in for adb and the phone behind it, for the end-to-end tests: a
-// small model of a phone whose state lives in the file "phone" beside this
-// program, so a test sets the phone up, lets the program at it, and reads
-// what became of it. Every call is logged to "adb.log" beside it too.
+// A stand-in for adb and the devices behind it, for the end-to-end tests: a
+// small model of the phones and emulators attached to a computer, whose
+// state lives in the file "phone" beside this program, so a test sets them
+// up, lets the program at them, and reads what became of them. Every call
+// is logged to "adb.log" beside it too, with the device it went to:
+// "devices" for the device list, "SERIAL: ARGS" for a call a device
+// answered, "nowhere: ARGS" for one that reached none.
 //
-// The state file, a line each:
-//   device [STATE]       an attached device, in the state "device" (attached
-//                        and authorised) unless another is given
-//                        (unauthorized, offline, ...); one line per device
-//   legacy               its adb shell is the legacy one: one stream, CR LF
-//                        line ends, and exit status 0 whatever happened
-//   slow SECONDS         every shell command takes that long
-//   package NAME STATE   a package in the system image, STATE enabled,
-//                        disabled, or removed (uninstalled for the user)
-//   refuse NAME          pm refuses to change NAME's state (MIUI's words)
-//   protect NAME         pm refuses to disable NAME (HyperOS 2's words)
-//   keep NAME            pm uninstall fails for NAME
-//   ignore NAME          pm claims every change to NAME and makes none
-//   wiped NAME           NAME's data was cleared when it was removed
-//   deny_rm              rm is refused on the shared storage
-//   folder               the ad folder exists on the shared storage
+// The state file, a line each. "device" starts a device; every line after it
+// describes that device, up to the next "device":
+//   device SERIAL [STATE]  an attached device, in the state "device" (attached
+//                          and authorised) unless another is given
+//                          (unauthorized, offline, ...; unplugged: no longer
+//                          attached). An emulator's serial is emulator-NNNN
+//   unplug_after N         it answers N more shell calls, then is unplugged
+//   legacy                 its adb shell is the legacy one: one stream, CR LF
+//                          line ends, and exit status 0 whatever happened
+//   slow SECONDS           every shell command takes that long
+//   package NAME STATE     a package in the system image, STATE enabled,
+//                          disabled, or removed (uninstalled for the user)
+//   refuse NAME            pm refuses to change NAME's state (MIUI's words)
+//   protect NAME           pm refuses to disable NAME (HyperOS 2's words)
+//   keep NAME              pm uninstall fails for NAME
+//   ignore NAME            pm claims every change to NAME and makes none
+//   wiped NAME             NAME's data was cleared when it was removed
+//   deny_rm                rm is refused on the shared storage
+//   folder                 the ad folder exists on the shared storage
+//
+// adb sends a call to the device that ANDROID_SERIAL names, or else to the
+// only device attached, and says so when it cannot.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -38,10 +48,11 @@
 namespace {
 
 const char ad_folder[] = "/sdcard/Android/data/com.miui.systemAdSolution/files";
-const char* const serials[] = {"8a7c1d2e", "5b3f9e01", "emulator-5554"};
 
 struct Phone {
-  std::vector<std::string> devices;  // the state of each attached device
+  std::string serial;
+  std::string state = "device";
+  int unplug_after = 0;  // 0: stays
   bool legacy = false;
   int slow = 0;
   bool deny_rm = false;
@@ -70,14 +81,22 @@ std::string own_folder() {
 #endif
 }
 
-Phone load(const std::string& file) {
-  Phone phone;
+std::vector<Phone> load(const std::string& file) {
+  std::vector<Phone> devices;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
     std::string word, name, state;
     words >> word >> name >> state;
-    if (word == "device") phone.devices.push_back(name.empty() ? "device" : name);
+    if (word == "device") {
+      devices.emplace_back();
+      devices.back().serial = name;
+      if (!state.empty()) devices.back().state = state;
+      continue;
+    }
+    if (devices.empty()) continue;
+    Phone& phone = devices.back();
+    if (word == "unplug_after") phone.unplug_after = std::stoi(name);
     if (word == "legacy") phone.legacy = true;
     if (word == "slow") phone.slow = std::stoi(name);
     if (word == "deny_rm") phone.deny_rm = true;
@@ -87,21 +106,24 @@ Phone load(const std::string& file) {
       if (word == mark) phone.marks[mark].insert(name);
     }
   }
-  return phone;
+  return devices;
 }
 
-void save(const Phone& phone, const std::string& file) {
+void save(const std::vector<Phone>& devices, const std::string& file) {
   std::ofstream out(file);
-  for (const std::string& state : phone.devices) {
-    out << "device" << (state == "device" ? "" : " " + state) << "\n";
-  }
-  if (phone.legacy) out << "legacy\n";
-  if (phone.slow != 0) out << "slow " << phone.slow << "\n";
-  if (phone.deny_rm) out << "deny_rm\n";
-  if (phone.folder) out << "folder\n";
-  for (const auto& [name, state] : phone.packages) out << "package " << name << " " << state << "\n";
-  for (const auto& [mark, names] : phone.marks) {
-    for (const std::string& name : names) out << mark << " " << name << "\n";
+  for (const Phone& phone : devices) {
+    out << "device " << phone.serial << (phone.state == "device" ? "" : " " + phone.state) << "\n";
+    if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
+    if (phone.legacy) out << "legacy\n";
+    if (phone.slow != 0) out << "slow " << phone.slow << "\n";
+    if (phone.deny_rm) out << "deny_rm\n";
+    if (phone.folder) out << "folder\n";
+    for (const auto& [name, state] : phone.packages) {
+      out << "package " << name << " " << state << "\n";
+    }
+    for (const auto& [mark, names] : phone.marks) {
+      for (const std::string& name : names) out << mark << " " << name << "\n";
+    }
   }
 }
 
@@ -230,19 +252,54 @@ std::string with_crlf(const std::string& text) {
   return result;
 }
 
-// What adb itself says when it has no one device to send a command to.
-Answer no_usable_device(const Phone& phone) {
-  if (phone.devices.empty()) return {"", "adb: no devices/emulators found\n", 1};
-  if (phone.devices.size() > 1) return {"", "adb: more than one device/emulator\n", 1};
-  if (phone.devices[0] == "unauthorized") {
-    return {"",
-            "adb: device unauthorized.\n"
-            "This adb server's $ADB_VENDOR_KEYS is not set\n"
-            "Try 'adb kill-server' if that seems wrong.\n"
-            "Otherwise check for a confirmation dialog on your device.\n",
-            1};
+// The device adb sends a call to, or what adb itself says when it has none
+// it can use: the one ANDROID_SERIAL names, or else the only one attached.
+Phone* target(std::vector<Phone>& devices, Answer& refusal) {
+  std::vector<Phone*> attached;
+  for (Phone& phone : devices) {
+    if (phone.state != "unplugged") attached.push_back(&phone);
   }
-  return {"", "adb: device " + phone.devices[0] + "\n", 1};
+  const char* const serial = std::getenv("ANDROID_SERIAL");
+  Phone* chosen = nullptr;
+  if (serial != nullptr && *serial != '\0') {
+    for (Phone* phone : attached) {
+      if (phone->serial == serial) chosen = phone;
+    }
+    if (chosen == nullptr) {
+      refusal = {"", "adb: device '" + std::string(serial) + "' not found\n", 1};
+      return nullptr;
+    }
+  } else if (attached.empty()) {
+    refusal = {"", "adb: no devices/emulators found\n", 1};
+    return nullptr;
+  } else if (attached.size() > 1) {
+    refusal = {"", "adb: more than one device/emulator\n", 1};
+    return nullptr;
+  } else {
+    chosen = attached[0];
+  }
+  if (chosen->state == "unauthorized") {
+    refusal = {"",
+               "adb: device unauthorized.\n"
+               "This adb server's $ADB_VENDOR_KEYS is not set\n"
+               "Try 'adb kill-server' if that seems wrong.\n"
+               "Otherwise check for a confirmation dialog on your device.\n",
+               1};
+    return nullptr;
+  }
+  if (chosen->state != "device") {
+    refusal = {"", "adb: device " + chosen->state + "\n", 1};
+    return nullptr;
+  }
+  return chosen;
+}
+
+void pause_for(int seconds) {
+#ifdef _WIN32
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+#else
+  sleep(static_cast<unsigned>(seconds));
+#endif
 }
 
 }  // namespace
@@ -254,31 +311,32 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   const std::string folder = own_folder();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::ofstream(folder + "/adb.log", std::ios::app) << joined(args) << "\n";
-
   const std::string state_file = folder + "/phone";
-  Phone phone = load(state_file);
+  std::vector<Phone> devices = load(state_file);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::ofstream log(folder + "/adb.log", std::ios::app);
+
   Answer answer;
   if (args.size() == 1 && args[0] == "devices") {
+    log << "devices" << std::endl;
     answer.out = "List of devices attached\n";
-    for (std::size_t i = 0; i < phone.devices.size() && i < std::size(serials); ++i) {
-      answer.out += std::string(serials[i]) + "\t" + phone.devices[i] + "\n";
+    for (const Phone& phone : devices) {
+      if (phone.state != "unplugged") answer.out += phone.serial + "\t" + phone.state + "\n";
     }
     answer.out += "\n";
-  } else if (phone.devices.size() != 1 || phone.devices[0] != "device") {
-    answer = no_usable_device(phone);
-  } else if (!args.empty() && args[0] == "shell") {
-#ifdef _WIN32
-    Sleep(static_cast<DWORD>(phone.slow) * 1000);
-#else
-    sleep(static_cast<unsigned>(phone.slow));
-#endif
-    answer = shell(phone, std::vector<std::string>(args.begin() + 1, args.end()));
-    save(phone, state_file);
-    if (phone.legacy) answer = {with_crlf(answer.out + answer.err), "", 0};
+  } else if (Phone* const phone = target(devices, answer)) {
+    log << phone->serial << ": " << joined(args) << std::endl;
+    if (!args.empty() && args[0] == "shell") {
+      pause_for(phone->slow);
+      answer = shell(*phone, std::vector<std::string>(args.begin() + 1, args.end()));
+      if (phone->unplug_after > 0 && --phone->unplug_after == 0) phone->state = "unplugged";
+      save(devices, state_file);
+      if (phone->legacy) answer = {with_crlf(answer.out + answer.err), "", 0};
+    } else {
+      answer = {"", "adb: unknown command\n", 1};
+    }
   } else {
-    answer = {"", "adb: unknown command\n", 1};
+    log << "nowhere: " << joined(args) << std::endl;
   }
   std::fputs(answer.out.c_str(), stdout);
   std::fputs(answer.err.c_str(), stderr);

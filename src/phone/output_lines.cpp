@@ -1,6 +1,6 @@
-#include "dialogue/output_lines.hpp"
+#include "phone/output_lines.hpp"
 
-namespace dialogue {
+namespace phone {
 
 bool read_line(std::FILE* in, Line& line) {
   line.size = 0;
@@ -19,4 +19,4 @@ bool read_line(std::FILE* in, Line& line) {
   return true;
 }
 
-}  // namespace dialogue
+}  // namespace phone

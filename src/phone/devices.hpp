@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
-namespace dialogue {
+#include "phone/output_lines.hpp"
 
-// What `adb devices` shows of the devices attached to the computer.
+namespace phone {
+
+// What `adb devices` shows of the phones attached to the computer. An
+// emulator running on the computer is no phone, and is left out.
 enum class Attached {
   none,
   several,
@@ -13,9 +16,15 @@ enum class Attached {
   ready,         // one, in the state "device"
 };
 
+struct Devices {
+  Attached attached;
+  // The one phone's serial, as adb knows it; empty where there is not one.
+  char serial[line_capacity + 1];
+};
+
 // Reads the listing to its end. A device line is "<serial>\t<state>"; the
 // heading and anything else adb says there, daemon start lines say, hold no
 // tab.
-Attached read_devices(std::FILE* in);
+Devices read_devices(std::FILE* in);
 
-}  // namespace dialogue
+}  // namespace phone

@@ -1,13 +1,19 @@
+// Running adb through the command interpreter, seen or quietly.
 #pragma once
 
 #include <cstdio>
 
-namespace dialogue {
+namespace phone {
 
 // Windows: puts the program's own folder first on the PATH its commands see,
 // so that adb.exe kept beside it is found whatever folder it was started
 // from. Elsewhere adb is found on PATH as it stands.
 void find_adb_beside_program();
+
+// Every adb call from now on goes to the device with this serial, whatever
+// else is attached: it is put in the program's environment as adb's own
+// ANDROID_SERIAL, so no command line ever carries it.
+void aim_at(const char* serial);
 
 // The command interpreter's exit code for a command it cannot find.
 #ifdef _WIN32
@@ -29,6 +35,4 @@ std::FILE* open_query(const char* line);
 // Waits for the query's end; its exit code as run_command gives it.
 int close_query(std::FILE* query);
 
-void sleep_ms(unsigned milliseconds);
-
-}  // namespace dialogue
+}  // namespace phone

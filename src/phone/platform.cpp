@@ -1,6 +1,9 @@
-#include "dialogue/platform.hpp"
+#include "phone/platform.hpp"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "phone/output_lines.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -9,12 +12,10 @@
 #else
 #include <sys/wait.h>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 #endif
 
-namespace dialogue {
+namespace phone {
 namespace {
 
 #ifdef _WIN32
@@ -67,6 +68,23 @@ void find_adb_beside_program() {
 #endif
 }
 
+void aim_at(const char* serial) {
+  // A device adb lists with no serial cannot be named; adb then picks it
+  // itself, as the one there is.
+  if (serial[0] == '\0') return;
+#ifdef _WIN32
+  // _putenv, like _wputenv, changes the environment that system and _popen
+  // hand to cmd.exe. A serial is at most a line of adb's output.
+  constexpr char name[] = "ANDROID_SERIAL=";
+  static char entry[sizeof name + line_capacity] = {};
+  std::memcpy(entry, name, sizeof name - 1);
+  std::strncpy(entry + sizeof name - 1, serial, line_capacity);
+  _putenv(entry);
+#else
+  setenv("ANDROID_SERIAL", serial, 1);
+#endif
+}
+
 int run_command(const char* line) { return exit_code(std::system(line)); }
 
 std::FILE* open_query(const char* line) {
@@ -85,13 +103,4 @@ int close_query(std::FILE* query) {
 #endif
 }
 
-void sleep_ms(unsigned milliseconds) {
-#ifdef _WIN32
-  // Keeps the exe free of the threading runtime that std::this_thread needs.
-  Sleep(milliseconds);
-#else
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-#endif
-}
-
-}  // namespace dialogue
+}  // namespace phone

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-namespace dialogue {
+namespace phone {
 
 // Far longer than any line adb or pm print that the program looks at; a
 // longer line keeps only its start.
@@ -20,4 +20,4 @@ struct Line {
 // output has ended.
 bool read_line(std::FILE* in, Line& line);
 
-}  // namespace dialogue
+}  // namespace phone

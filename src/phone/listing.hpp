@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "dialogue/commands.hpp"
+#include "phone/packages.hpp"
 
-namespace dialogue {
+namespace phone {
 
 struct Listing {
   std::size_t packages = 0;  // lines that name a package
@@ -16,4 +16,4 @@ struct Listing {
 // its end. Lines of anything else, errors say, are not packages.
 Listing read_listing(std::FILE* in);
 
-}  // namespace dialogue
+}  // namespace phone

@@ -1,10 +1,10 @@
-#include "dialogue/listing.hpp"
+#include "phone/listing.hpp"
 
 #include <cstring>
 
-#include "dialogue/output_lines.hpp"
+#include "phone/output_lines.hpp"
 
-namespace dialogue {
+namespace phone {
 namespace {
 
 constexpr char prefix[] = "package:";
@@ -27,4 +27,4 @@ Listing read_listing(std::FILE* in) {
   return listing;
 }
 
-}  // namespace dialogue
+}  // namespace phone

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace dialogue {
+
+void sleep_ms(unsigned milliseconds);
+
+}  // namespace dialogue

@@ -1,0 +1,20 @@
+// The queries: adb command lines whose output the program reads and never
+// shows. Their error output is dropped too: a failed query already tells.
+#pragma once
+
+namespace phone {
+
+#ifdef _WIN32
+#define QUIET_ERRORS " 2>NUL"
+#else
+#define QUIET_ERRORS " 2>/dev/null"
+#endif
+
+inline constexpr const char* devices_query = "adb devices" QUIET_ERRORS;
+inline constexpr const char* enabled_query = "adb shell pm list packages -e" QUIET_ERRORS;
+// Every package the phone has, those removed for the user included.
+inline constexpr const char* known_query = "adb shell pm list packages -u" QUIET_ERRORS;
+
+#undef QUIET_ERRORS
+
+}  // namespace phone
