@@ -12,8 +12,10 @@ function(windows_exe target description)
                               ${MANIFEST_PATH})
   target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/${target}.rc)
   # The user double-clicks the exe beside adb.exe and nothing else: the C++
-  # runtime must be inside it.
-  target_link_options(${target} PRIVATE -static $<$<CONFIG:Release,MinSizeRel>:-s>)
+  # runtime must be inside it. No link time in the header either, so that
+  # anyone can build the same bytes from the same source.
+  target_link_options(${target} PRIVATE -static -Wl,--no-insert-timestamp
+                      $<$<CONFIG:Release,MinSizeRel>:-s>)
   install(TARGETS ${target} RUNTIME DESTINATION .)
 endfunction()
 
@@ -30,6 +32,25 @@ set(USAGE_TEXT ${PROJECT_BINARY_DIR}/README.txt)
 file(WRITE ${USAGE_TEXT} "${bom}${usage}")
 
 install(FILES ${USAGE_TEXT} DESTINATION .)
+
+# The ZIP gets the same bytes from any build of the same source: each entry
+# dated the day of the release in CHANGELOG.md, whose newest entry is this
+# version's, with fixed permissions, in a fixed order, and without the extra
+# fields in which the build machine's times and owners would go.
+find_program(STRIP_NONDETERMINISM strip-nondeterminism REQUIRED)
+file(STRINGS CHANGELOG.md newest REGEX "^## [0-9]" LIMIT_COUNT 1 ENCODING UTF-8)
+if(NOT newest MATCHES "^## ([0-9.]+) .* ([0-9]+-[0-9]+-[0-9]+)$")
+  message(FATAL_ERROR "CHANGELOG.md's newest entry has no version and date: ${newest}")
+endif()
+set(release_date ${CMAKE_MATCH_2})
+execute_process(COMMAND date -u -d ${release_date} +%s OUTPUT_VARIABLE release_time
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME miui-optimiser-${PROJECT_VERSION}-windows-x64)
+# Read by release-files.cmake, which CPack runs once the ZIP is made.
+set(CPACK_MIUI_STRIP_NONDETERMINISM ${STRIP_NONDETERMINISM})
+set(CPACK_MIUI_RELEASE_TIME ${release_time})
+set(CPACK_MIUI_EXES ${PROJECT_BINARY_DIR}/miui-optimiser.exe ${PROJECT_BINARY_DIR}/miui-restore.exe)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release-files.cmake)
 include(CPack)

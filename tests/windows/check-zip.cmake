@@ -17,6 +17,11 @@ foreach(name miui-optimiser.exe miui-restore.exe README.txt)
     message(FATAL_ERROR "the ZIP lacks ${name}")
   endif()
 endforeach()
+# What a release publishes beside the ZIP checks out there.
+execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${out} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "sha256sum -c SHA256SUMS fails beside the ZIP")
+endif()
 # Read as hex: a text read folds CR LF into LF and would hide the line ends.
 file(READ ${BUILD_DIR}/README.txt usage HEX)
 string(HEX "adb shell pm enable com.miui.analytics\r\n" last_command)
