@@ -67,8 +67,8 @@ const DevicesCase devices_cases[] = {
      "8a7c1d2e"},
     {"emulator_and_unauthorized_phone", header + emulator + "8a7c1d2e\tunauthorized\n\n",
      Attached::unauthorized, "8a7c1d2e"},
-    {"two_phones_and_an_emulator", header + "8a7c1d2e\tdevice\n" + emulator + "5b3f9e01\tdevice\n\n",
-     Attached::several, ""},
+    {"two_phones_and_an_emulator",
+     header + "8a7c1d2e\tdevice\n" + emulator + "5b3f9e01\tdevice\n\n", Attached::several, ""},
     {"emulator_crlf", "List of devices attached\r\nemulator-5554\tdevice\r\n\r\n", Attached::none,
      ""},
     // Only the prefix makes an emulator.

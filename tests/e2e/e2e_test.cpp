@@ -122,7 +122,8 @@ std::string in_state(const std::string& state, const std::string& device_state) 
 // with none of the four.
 const std::string emulator = "device emulator-5554\n" + android_packages;
 const std::string not_a_miui_phone = "device " + phone_serial + "\n" + android_packages;
-const std::string second_phone = "device 5b3f9e01\nfolder\n" + android_packages + package_lines("eeee");
+const std::string second_phone =
+    "device 5b3f9e01\nfolder\n" + android_packages + package_lines("eeee");
 
 // What pm prints for each package whose state it sets.
 std::string new_states(const std::string& state, const std::vector<std::string>& names,
@@ -271,16 +272,17 @@ constexpr Program R = Program::restore;
 std::vector<Scenario> scenarios() {
   return {
     // The answer decides: 1 runs everything, anything else nothing.
-    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", all_frozen, {}, {}, "", 0, Reach::runs,
-     "dddd", false},
-    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee", true},
+    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", all_frozen, {}, {}, "", 0,
+     Reach::runs, "dddd", false},
+    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee",
+     true},
     {"quits_on_2", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", {},
      {}, "", 0, Reach::quits, "eeee", true},
     {"quits_on_hex_1", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
      {}, {}, "", 0, Reach::quits, "eeee", true},
     {"quits_on_number_past_32_bits", {O, phone()},
-     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", {}, {}, "", 0, Reach::quits,
-     "eeee", true},
+     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", {}, {}, "", 0,
+     Reach::quits, "eeee", true},
     {"quits_on_letters", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt",
      "", {}, {}, "", 0, Reach::quits, "eeee", true},
     {"quits_when_input_ends_at_pause", {O, phone()}, {{press_enter, nullptr}}, "quit.txt", "", {},
@@ -298,8 +300,8 @@ std::vector<Scenario> scenarios() {
     // Nothing of it runs either way: a package the ROM lacks is no failure.
     {"done_when_one_is_not_installed", {O, phone("e-ee")}, answer_1, "optimised.txt",
      new_states("disabled-user", all_but("com.xiaomi.ab")), {}, {},
-     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0, Reach::runs,
-     "d-dd", false},
+     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0,
+     Reach::runs, "d-dd", false},
     {"done_on_legacy_shell", {O, phone("eeee", "legacy\n")}, answer_1, "optimised.txt",
      new_states("disabled-user", all_four, "\r\n"), {}, {}, "", 0, Reach::runs, "dddd", false},
     {"finds_adb_beside_it_from_another_folder", {O, phone(), true}, answer_1, "optimised.txt",
@@ -380,8 +382,8 @@ std::vector<Scenario> scenarios() {
     {"restore_quits_on_0", {R, optimised_phone()}, answer_0, "restore_quit.txt", "", {}, {}, "", 0,
      Reach::quits, "dddd", false},
     {"restore_quits_when_input_ends_at_prompt", {R, optimised_phone()},
-     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", {}, {}, "", 0, Reach::quits,
-     "dddd", false},
+     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", {}, {}, "", 0,
+     Reach::quits, "dddd", false},
     {"restore_done_when_one_is_not_installed", {R, optimised_phone("ddd-")}, answer_1,
      "restore_done.txt", restored(all_but("com.miui.analytics")), {}, {},
      "Exception occurred while executing 'install-existing':\n"
