@@ -22,6 +22,10 @@ endfunction()
 windows_exe(miui-optimiser "MIUI optimiser over adb")
 windows_exe(miui-restore "Undoes the MIUI optimiser over adb")
 
+# The usage text and the release date below are read from these: a change to
+# either configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md CHANGELOG.md)
+
 # The usage text in the ZIP is the README's section for users, as a file that
 # Notepad opens right on any Windows: UTF-8 with a byte order mark, CR LF.
 file(READ README.md readme)
