@@ -21,8 +21,8 @@ struct Program {
   // of every package the phone has, each of which the program wants enabled.
   const char* known_query;
   screen::Block done_box;
-  // Over the box of a run that stopped before any command, for want of a
-  // phone to act on.
+  // Over the box of a run that stopped before any command: no phone, or
+  // nothing on it to act on.
   const char* not_started_heading;
   // Over the box of a run that went on and is not done.
   const char* failed_heading;

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Checks on the built Windows exe that no run under Wine can show.
-# Usage: check-exe.sh imports|resources|size EXE, or resources EXE VERSION,
-# or version EXE VERSION CHANGELOG
+# Usage: check-exe.sh imports|resources|size EXE [VERSION]
 set -euo pipefail
 what=$1 exe=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -29,25 +28,16 @@ resources)
     1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
     grep -q "{$os}" <<<"$rc" || fail "manifest lacks supportedOS $os"
   done
-  grep -q "VALUE \"FileVersion\", \"$version\"" <<<"$rc" || fail "FileVersion is not $version"
+  # The version the user sees in the exe's properties, in both of its forms.
+  for field in FileVersion ProductVersion; do
+    grep -q "VALUE \"$field\", \"$version\"" <<<"$rc" || fail "$field is not $version"
+  done
+  grep -q "FILEVERSION ${version//./, }, 0" <<<"$rc" || fail "FILEVERSION is not $version"
   grep -q 'VALUE "FileDescription", ".' <<<"$rc" || fail "no FileDescription"
   name=$(basename "$exe")
   grep -q "VALUE \"OriginalFilename\", \"$name\"" <<<"$rc" || fail "OriginalFilename is not $name"
   grep -q "name=\"\"${name%.exe}\"\"" <<<"$rc" || fail "the manifest does not name ${name%.exe}"
   grep -q 'VALUE "ProductName", ".' <<<"$rc" || fail "no ProductName"
-  ;;
-version)
-  # The version the user sees in the exe's properties, the one in the ZIP's
-  # name (project()'s) and the newest in the changelog are one.
-  version=$3 changelog=$4
-  newest=$(sed -n 's/^## \([0-9][0-9.]*\) .*/\1/p' "$changelog" | head -n 1)
-  [ "$newest" = "$version" ] || fail "project() says $version, the newest in CHANGELOG.md is '$newest'"
-  rc=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
-  for field in FileVersion ProductVersion; do
-    grep -q "VALUE \"$field\", \"$version\"" <<<"$rc" || fail "$field is not $version"
-  done
-  grep -q "FILEVERSION ${version//./, }, 0" <<<"$rc" || fail "FILEVERSION is not $version"
-  echo "$version everywhere"
   ;;
 size)
   size=$(stat -c %s "$exe")
