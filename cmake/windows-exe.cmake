@@ -6,8 +6,8 @@ function(windows_exe target description)
   set(NAME ${target})
   set(DESCRIPTION ${description})
   set(MANIFEST_PATH ${PROJECT_BINARY_DIR}/${target}.exe.manifest)
-  configure_file(src/windows/manifest.in ${MANIFEST_PATH} @ONLY)
-  configure_file(src/windows/resources.rc.in ${PROJECT_BINARY_DIR}/${target}.rc @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/src/windows/manifest.in ${MANIFEST_PATH} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/src/windows/resources.rc.in ${PROJECT_BINARY_DIR}/${target}.rc @ONLY)
   set_source_files_properties(${PROJECT_BINARY_DIR}/${target}.rc PROPERTIES OBJECT_DEPENDS
                               ${MANIFEST_PATH})
   target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/${target}.rc)
@@ -16,11 +16,11 @@ function(windows_exe target description)
   # anyone can build the same bytes from the same source.
   target_link_options(${target} PRIVATE -static -Wl,--no-insert-timestamp
                       $<$<CONFIG:Release,MinSizeRel>:-s>)
-  install(TARGETS ${target} RUNTIME DESTINATION .)
 endfunction()
 
 windows_exe(miui-optimiser "MIUI optimiser over adb")
 windows_exe(miui-restore "Undoes the MIUI optimiser over adb")
+install(TARGETS miui-optimiser miui-restore RUNTIME DESTINATION .)
 
 # The usage text and the release date below are read from these: a change to
 # either configures again.

@@ -142,6 +142,16 @@ std::string restored(const std::vector<std::string>& names) {
   return out;
 }
 
+// What a legacy shell sends for the same output.
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
 const std::vector<std::string> all_four(std::begin(watched), std::end(watched));
 
 std::vector<std::string> all_but(const std::string& left_out) {
@@ -210,6 +220,7 @@ const char reason_unauthorized[] =
 const char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
 const char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
 const char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
+const char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";
 const char reason_no_apps[] =
     "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
     "再重新运行程序";
@@ -249,10 +260,10 @@ struct Scenario {
   Setup setup;
   std::vector<Step> steps;
   const char* transcript;
-  std::string phone_output;  // what the commands print, before any removal
-  std::vector<Removal> removals;
-  Reason reason;       // empty text where the run is done or quit
-  std::string errors;  // the whole standard error, when adb is there
+  std::string phone_output{};  // what the commands print, before any removal
+  std::vector<Removal> removals{};
+  Reason reason{};       // empty text where the run is done or quit
+  std::string errors{};  // the whole standard error, when adb is there
   int exit_status;
   Reach reach;
   // The watched packages' states on the phone afterwards (see
@@ -271,161 +282,487 @@ constexpr Program R = Program::restore;
 
 std::vector<Scenario> scenarios() {
   return {
-    // The answer decides: 1 runs everything, anything else nothing.
-    {"optimises_on_1", {O, phone()}, answer_1, "optimised.txt", all_frozen, {}, {}, "", 0,
-     Reach::runs, "dddd", false},
-    {"quits_on_0", {O, phone()}, answer_0, "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee",
-     true},
-    {"quits_on_2", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "2\n"}}, "quit.txt", "", {},
-     {}, "", 0, Reach::quits, "eeee", true},
-    {"quits_on_hex_1", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "0x1\n"}}, "quit.txt", "",
-     {}, {}, "", 0, Reach::quits, "eeee", true},
-    {"quits_on_number_past_32_bits", {O, phone()},
-     {{press_enter, "\n"}, {input_prompt, "4294967297\n"}}, "quit.txt", "", {}, {}, "", 0,
-     Reach::quits, "eeee", true},
-    {"quits_on_letters", {O, phone()}, {{press_enter, "\n"}, {input_prompt, "yes\n"}}, "quit.txt",
-     "", {}, {}, "", 0, Reach::quits, "eeee", true},
-    {"quits_when_input_ends_at_pause", {O, phone()}, {{press_enter, nullptr}}, "quit.txt", "", {},
-     {}, "", 0, Reach::quits, "eeee", true},
-    {"quits_when_input_ends_at_prompt", {O, phone()}, {{press_enter, "\n"}, {input_prompt, nullptr}},
-     "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee", true},
-    // The pause takes one character: "x" goes, "1" is the answer at once.
-    {"pause_leaves_rest_of_line_for_answer", {O, phone()}, {{press_enter, "x1\n"}}, "optimised.txt",
-     all_frozen, {}, {}, "", 0, Reach::runs, "dddd", false},
-    // The pause takes "1", the line end is skipped, and the prompt still
-    // waits: the answer given there is what counts.
-    {"pause_takes_only_first_character", {O, phone()}, {{press_enter, "1\n"}, {input_prompt, "0\n"}},
-     "quit.txt", "", {}, {}, "", 0, Reach::quits, "eeee", true},
+      // The answer decides: 1 runs everything, anything else nothing.
+      {.name = "optimises_on_1",
+       .setup = {O, phone()},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "quits_on_0",
+       .setup = {O, phone()},
+       .steps = answer_0,
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "quits_on_2",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "\n"}, {input_prompt, "2\n"}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "quits_on_hex_1",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "\n"}, {input_prompt, "0x1\n"}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "quits_on_number_past_32_bits",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "\n"}, {input_prompt, "4294967297\n"}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "quits_on_letters",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "\n"}, {input_prompt, "yes\n"}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "quits_when_input_ends_at_pause",
+       .setup = {O, phone()},
+       .steps = {{press_enter, nullptr}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "quits_when_input_ends_at_prompt",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "\n"}, {input_prompt, nullptr}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
+      // The pause takes one character: "x" goes, "1" is the answer at once.
+      {.name = "pause_leaves_rest_of_line_for_answer",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "x1\n"}},
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      // The pause takes "1", the line end is skipped, and the prompt still
+      // waits: the answer given there is what counts.
+      {.name = "pause_takes_only_first_character",
+       .setup = {O, phone()},
+       .steps = {{press_enter, "1\n"}, {input_prompt, "0\n"}},
+       .transcript = "quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "eeee",
+       .folder_left = true},
 
-    // Nothing of it runs either way: a package the ROM lacks is no failure.
-    {"done_when_one_is_not_installed", {O, phone("e-ee")}, answer_1, "optimised.txt",
-     new_states("disabled-user", all_but("com.xiaomi.ab")), {}, {},
-     pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"), 0,
-     Reach::runs, "d-dd", false},
-    {"done_on_legacy_shell", {O, phone("eeee", "legacy\n")}, answer_1, "optimised.txt",
-     new_states("disabled-user", all_four, "\r\n"), {}, {}, "", 0, Reach::runs, "dddd", false},
-    {"finds_adb_beside_it_from_another_folder", {O, phone(), true}, answer_1, "optimised.txt",
-     all_frozen, {}, {}, "", 0, Reach::runs, "dddd", false},
+      // Nothing of it runs either way: a package the ROM lacks is no failure.
+      {.name = "done_when_one_is_not_installed",
+       .setup = {O, phone("e-ee")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = new_states("disabled-user", all_but("com.xiaomi.ab")),
+       .errors =
+           pm_error("disable-user", "IllegalArgumentException: Unknown package: com.xiaomi.ab"),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "d-dd",
+       .folder_left = false},
+      {.name = "done_on_legacy_shell",
+       .setup = {O, phone("eeee", "legacy\n")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = new_states("disabled-user", all_four, "\r\n"),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "finds_adb_beside_it_from_another_folder",
+       .setup = {O, phone(), true},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
 
-    // A package the phone will not freeze is removed for the user instead.
-    {"removes_one_refused_in_miuis_words", {O, phone("eeee", "refuse com.miui.bugreport\n")},
-     answer_1, "optimised.txt", new_states("disabled-user", all_but("com.miui.bugreport")),
-     {{"com.miui.bugreport", "Success\n"}}, {}, refusal("disable-user", "com.miui.bugreport"), 0,
-     Reach::runs, "ddrd", false},
-    {"removes_two_refused_in_hyperos_words",
-     {O, phone("eeee", "protect com.miui.systemAdSolution\nprotect com.miui.analytics\n")},
-     answer_1, "optimised.txt", new_states("disabled-user", {"com.xiaomi.ab", "com.miui.bugreport"}),
-     {{"com.miui.systemAdSolution", "Success\n"}, {"com.miui.analytics", "Success\n"}}, {},
-     hyperos_refusal() + hyperos_refusal(), 0, Reach::runs, "rddr", false},
-    // A legacy shell exits 0 whatever happened and sends errors down stdout.
-    {"removes_one_refused_on_legacy_shell", {O, phone("eeee", "legacy\nrefuse com.xiaomi.ab\n")},
-     answer_1, "optimised.txt",
-     new_states("disabled-user", {"com.miui.systemAdSolution"}, "\r\n") +
-         "Exception occurred while executing 'disable-user':\r\n"
-         "java.lang.SecurityException: Shell cannot change component state for com.xiaomi.ab "
-         "to 3\r\n" +
-         new_states("disabled-user", {"com.miui.bugreport", "com.miui.analytics"}, "\r\n"),
-     {{"com.xiaomi.ab", "Success\r\n"}}, {}, "", 0, Reach::runs, "drdd", false},
+      // A package the phone will not freeze is removed for the user instead.
+      {.name = "removes_one_refused_in_miuis_words",
+       .setup = {O, phone("eeee", "refuse com.miui.bugreport\n")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = new_states("disabled-user", all_but("com.miui.bugreport")),
+       .removals = {{"com.miui.bugreport", "Success\n"}},
+       .errors = refusal("disable-user", "com.miui.bugreport"),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "ddrd",
+       .folder_left = false},
+      {.name = "removes_two_refused_in_hyperos_words",
+       .setup = {O,
+                 phone("eeee", "protect com.miui.systemAdSolution\nprotect com.miui.analytics\n")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = new_states("disabled-user", {"com.xiaomi.ab", "com.miui.bugreport"}),
+       .removals = {{"com.miui.systemAdSolution", "Success\n"},
+                    {"com.miui.analytics", "Success\n"}},
+       .errors = hyperos_refusal() + hyperos_refusal(),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "rddr",
+       .folder_left = false},
+      // A legacy shell exits 0 whatever happened and sends errors down stdout.
+      {.name = "removes_one_refused_on_legacy_shell",
+       .setup = {O, phone("eeee", "legacy\nrefuse com.xiaomi.ab\n")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output =
+           new_states("disabled-user", {"com.miui.systemAdSolution"}, "\r\n") +
+           "Exception occurred while executing 'disable-user':\r\n"
+           "java.lang.SecurityException: Shell cannot change component state for com.xiaomi.ab "
+           "to 3\r\n" +
+           new_states("disabled-user", {"com.miui.bugreport", "com.miui.analytics"}, "\r\n"),
+       .removals = {{"com.xiaomi.ab", "Success\r\n"}},
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "drdd",
+       .folder_left = false},
 
-    // Not done: the box says why, and what to do.
-    {"fails_when_one_is_refused_and_kept",
-     {O, phone("eeee", "refuse com.miui.bugreport\nkeep com.miui.bugreport\n")}, answer_1,
-     "failed.txt", new_states("disabled-user", all_but("com.miui.bugreport")),
-     {{"com.miui.bugreport", "Failure [DELETE_FAILED_INTERNAL_ERROR]\n"}},
-     {reason_refused, {"com.miui.bugreport"}}, refusal("disable-user", "com.miui.bugreport"), 1,
-     Reach::runs, "dded", false},
-    // pm's word is not the phone's state, for a removal either.
-    {"fails_when_every_change_is_claimed_but_not_made",
-     {O, phone("eeee", "ignore com.xiaomi.ab\nignore com.miui.analytics\n")}, answer_1, "failed.txt",
-     all_frozen, {{"com.xiaomi.ab", "Success\n"}, {"com.miui.analytics", "Success\n"}},
-     {reason_refused, {"com.xiaomi.ab", "com.miui.analytics"}}, "", 1, Reach::runs, "dede", false},
-    {"fails_when_the_folder_cannot_be_removed", {O, phone("eeee", "deny_rm\n")}, answer_1,
-     "failed.txt", all_frozen, {}, {reason_folder, {}},
-     std::string("rm: ") + ad_folder + ": Permission denied\n", 1, Reach::runs, "dddd", true},
-    // The phone went away mid-run: its cause is the device list's, with the
-    // emulator still there left out of it.
-    {"fails_when_the_phone_is_unplugged_beside_an_emulator",
-     {O, phone("eeee", "unplug_after 2\n") + emulator}, answer_1, "failed.txt",
-     new_states("disabled-user", {"com.miui.systemAdSolution"}), {}, {reason_no_device, {}},
-     times(4, phone_gone_error), 1, Reach::runs, "deee", true, 2},
+      // Not done: the box says why, and what to do.
+      {.name = "fails_when_one_is_refused_and_kept",
+       .setup = {O, phone("eeee", "refuse com.miui.bugreport\nkeep com.miui.bugreport\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", all_but("com.miui.bugreport")),
+       .removals = {{"com.miui.bugreport", "Failure [DELETE_FAILED_INTERNAL_ERROR]\n"}},
+       .reason = {reason_refused, {"com.miui.bugreport"}},
+       .errors = refusal("disable-user", "com.miui.bugreport"),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dded",
+       .folder_left = false},
+      // pm's word is not the phone's state, for a removal either.
+      {.name = "fails_when_every_change_is_claimed_but_not_made",
+       .setup = {O, phone("eeee", "ignore com.xiaomi.ab\nignore com.miui.analytics\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = all_frozen,
+       .removals = {{"com.xiaomi.ab", "Success\n"}, {"com.miui.analytics", "Success\n"}},
+       .reason = {reason_refused, {"com.xiaomi.ab", "com.miui.analytics"}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dede",
+       .folder_left = false},
+      {.name = "fails_when_the_folder_cannot_be_removed",
+       .setup = {O, phone("eeee", "deny_rm\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = all_frozen,
+       .reason = {reason_folder, {}},
+       .errors = std::string("rm: ") + ad_folder + ": Permission denied\n",
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = true},
+      // The phone's state cannot be read: never the done box. On a legacy
+      // shell the failure's exit status is lost and the listing is empty.
+      {.name = "fails_when_pm_list_fails",
+       .setup = {O, phone("eeee", "list_fails\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = all_frozen,
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "fails_when_pm_list_fails_on_legacy_shell",
+       .setup = {O, phone("eeee", "legacy\nlist_fails\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", all_four, "\r\n"),
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      // The phone went away mid-run: its cause is the device list's, with the
+      // emulator still there left out of it.
+      {.name = "fails_when_the_phone_is_unplugged_beside_an_emulator",
+       .setup = {O, phone("eeee", "unplug_after 2\n") + emulator},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", {"com.miui.systemAdSolution"}),
+       .reason = {reason_no_device, {}},
+       .errors = times(4, phone_gone_error),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "deee",
+       .folder_left = true,
+       .answered = 2},
 
-    // No one phone ready, or nothing on it to do: no command runs.
-    {"stops_without_a_device", {O, in_state(phone(), "unplugged")}, answer_1, "not_started.txt",
-     "", {}, {reason_no_device, {}}, "", 1, Reach::no_phone, "eeee", true},
-    {"stops_with_two_phones", {O, phone() + second_phone}, answer_1, "not_started.txt", "", {},
-     {reason_several, {}}, "", 1, Reach::no_phone, "eeee", true},
-    {"stops_when_unauthorized", {O, in_state(phone(), "unauthorized")}, answer_1,
-     "not_started.txt", "", {}, {reason_unauthorized, {}}, "", 1, Reach::no_phone, "eeee", true},
-    {"stops_when_offline", {O, in_state(phone(), "offline")}, answer_1, "not_started.txt", "", {},
-     {reason_offline, {}}, "", 1, Reach::no_phone, "eeee", true},
-    {"stops_without_adb", {O, ""}, answer_1, "not_started.txt", "", {}, {reason_no_adb, {}}, "", 1,
-     Reach::no_phone, "", false},
-    {"stops_on_a_device_without_the_four", {O, not_a_miui_phone}, answer_1, "not_started.txt", "",
-     {}, {reason_no_apps, {}}, "", 1, Reach::no_apps, "----", false},
+      // No one phone ready, or nothing on it to do: no command runs.
+      {.name = "stops_without_a_device",
+       .setup = {O, in_state(phone(), "unplugged")},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_device, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_with_two_phones",
+       .setup = {O, phone() + second_phone},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_unauthorized",
+       .setup = {O, in_state(phone(), "unauthorized")},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_unauthorized, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_offline",
+       .setup = {O, in_state(phone(), "offline")},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_offline, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_without_adb",
+       .setup = {O, ""},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_adb, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "",
+       .folder_left = false},
+      {.name = "stops_on_a_device_without_the_four",
+       .setup = {O, not_a_miui_phone},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_apps, {}},
+       .exit_status = 1,
+       .reach = Reach::no_apps,
+       .after = "----",
+       .folder_left = false},
 
-    // An emulator on the computer is never acted on, and never in the way.
-    {"optimises_the_phone_beside_an_emulator", {O, emulator + phone()}, answer_1, "optimised.txt",
-     all_frozen, {}, {}, "", 0, Reach::runs, "dddd", false},
-    {"stops_with_only_an_emulator", {O, emulator}, answer_1, "not_started.txt", "", {},
-     {reason_no_device, {}}, "", 1, Reach::no_phone, "----", false},
-    {"stops_with_two_phones_and_an_emulator", {O, phone() + emulator + second_phone}, answer_1,
-     "not_started.txt", "", {}, {reason_several, {}}, "", 1, Reach::no_phone, "eeee", true},
-    {"stops_when_unauthorized_beside_an_emulator",
-     {O, emulator + in_state(phone(), "unauthorized")}, answer_1, "not_started.txt", "", {},
-     {reason_unauthorized, {}}, "", 1, Reach::no_phone, "eeee", true},
+      // An emulator on the computer is never acted on, and never in the way.
+      {.name = "optimises_the_phone_beside_an_emulator",
+       .setup = {O, emulator + phone()},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "stops_with_only_an_emulator",
+       .setup = {O, emulator},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_device, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "----",
+       .folder_left = false},
+      {.name = "stops_with_two_phones_and_an_emulator",
+       .setup = {O, phone() + emulator + second_phone},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_unauthorized_beside_an_emulator",
+       .setup = {O, emulator + in_state(phone(), "unauthorized")},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_unauthorized, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
 
-    // The restore program: the same stages with its own texts and commands.
-    {"restores_on_1", {R, optimised_phone()}, answer_1, "restore_done.txt", restored(all_four), {},
-     {}, "", 0, Reach::runs, "eeee", false},
-    {"restores_removed_and_frozen", {R, optimised_phone("rddr")}, answer_1, "restore_done.txt",
-     restored(all_four), {}, {}, "", 0, Reach::runs, "eeee", false},
-    {"restore_quits_on_0", {R, optimised_phone()}, answer_0, "restore_quit.txt", "", {}, {}, "", 0,
-     Reach::quits, "dddd", false},
-    {"restore_quits_when_input_ends_at_prompt", {R, optimised_phone()},
-     {{press_enter, "\n"}, {input_prompt, nullptr}}, "restore_quit.txt", "", {}, {}, "", 0,
-     Reach::quits, "dddd", false},
-    {"restore_done_when_one_is_not_installed", {R, optimised_phone("ddd-")}, answer_1,
-     "restore_done.txt", restored(all_but("com.miui.analytics")), {}, {},
-     "Exception occurred while executing 'install-existing':\n"
-     "android.content.pm.PackageManager$NameNotFoundException: Package com.miui.analytics "
-     "doesn't exist\n" +
-         pm_error("enable", "IllegalArgumentException: Unknown package: com.miui.analytics"),
-     0, Reach::runs, "eee-", false},
-    {"restore_fails_when_one_is_refused",
-     {R, optimised_phone("dddd", "refuse com.miui.systemAdSolution\n")}, answer_1,
-     "restore_failed.txt",
-     "Package com.miui.systemAdSolution installed for user: 0\n" +
-         restored(all_but("com.miui.systemAdSolution")),
-     {}, {reason_refused, {"com.miui.systemAdSolution"}},
-     refusal("enable", "com.miui.systemAdSolution"), 1, Reach::runs, "deee", false},
-    {"restore_fails_on_legacy_shell_when_one_is_refused",
-     {R, optimised_phone("dddd", "legacy\nrefuse com.miui.bugreport\n")}, answer_1,
-     "restore_failed.txt",
-     "Package com.miui.systemAdSolution installed for user: 0\r\n" +
-         new_states("enabled", {"com.miui.systemAdSolution"}, "\r\n") +
-         "Package com.xiaomi.ab installed for user: 0\r\n" +
-         new_states("enabled", {"com.xiaomi.ab"}, "\r\n") +
-         "Package com.miui.bugreport installed for user: 0\r\n"
-         "Exception occurred while executing 'enable':\r\n"
-         "java.lang.SecurityException: Shell cannot change component state for "
-         "com.miui.bugreport to 1\r\n"
-         "Package com.miui.analytics installed for user: 0\r\n" +
-         new_states("enabled", {"com.miui.analytics"}, "\r\n"),
-     {}, {reason_refused, {"com.miui.bugreport"}}, "", 1, Reach::runs, "eede", false},
-    {"restore_stops_without_a_device", {R, in_state(optimised_phone(), "unplugged")}, answer_1,
-     "restore_not_started.txt", "", {}, {reason_no_device, {}}, "", 1, Reach::no_phone, "dddd",
-     false},
-    {"restore_stops_when_unauthorized", {R, in_state(optimised_phone(), "unauthorized")},
-     answer_1, "restore_not_started.txt", "", {}, {reason_unauthorized, {}}, "", 1,
-     Reach::no_phone, "dddd", false},
-    {"restore_stops_without_adb", {R, ""}, answer_1, "restore_not_started.txt", "", {},
-     {reason_no_adb, {}}, "", 1, Reach::no_phone, "", false},
-    {"restores_the_phone_beside_an_emulator", {R, optimised_phone() + emulator}, answer_1,
-     "restore_done.txt", restored(all_four), {}, {}, "", 0, Reach::runs, "eeee", false},
-    {"restore_stops_with_only_an_emulator", {R, emulator}, answer_1, "restore_not_started.txt", "",
-     {}, {reason_no_device, {}}, "", 1, Reach::no_phone, "----", false},
-    {"restore_finds_adb_beside_it_from_another_folder", {R, optimised_phone(), true}, answer_1,
-     "restore_done.txt", restored(all_four), {}, {}, "", 0, Reach::runs, "eeee", false},
+      // The restore program: the same stages with its own texts and commands.
+      {.name = "restores_on_1",
+       .setup = {R, optimised_phone()},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
+      {.name = "restores_removed_and_frozen",
+       .setup = {R, optimised_phone("rddr")},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
+      {.name = "restore_quits_on_0",
+       .setup = {R, optimised_phone()},
+       .steps = answer_0,
+       .transcript = "restore_quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "restore_quits_when_input_ends_at_prompt",
+       .setup = {R, optimised_phone()},
+       .steps = {{press_enter, "\n"}, {input_prompt, nullptr}},
+       .transcript = "restore_quit.txt",
+       .exit_status = 0,
+       .reach = Reach::quits,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "restore_done_when_one_is_not_installed",
+       .setup = {R, optimised_phone("ddd-")},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_but("com.miui.analytics")),
+       .errors =
+           "Exception occurred while executing 'install-existing':\n"
+           "android.content.pm.PackageManager$NameNotFoundException: Package com.miui.analytics "
+           "doesn't exist\n" +
+           pm_error("enable", "IllegalArgumentException: Unknown package: com.miui.analytics"),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eee-",
+       .folder_left = false},
+      {.name = "restore_fails_when_one_is_refused",
+       .setup = {R, optimised_phone("dddd", "refuse com.miui.systemAdSolution\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = "Package com.miui.systemAdSolution installed for user: 0\n" +
+                       restored(all_but("com.miui.systemAdSolution")),
+       .reason = {reason_refused, {"com.miui.systemAdSolution"}},
+       .errors = refusal("enable", "com.miui.systemAdSolution"),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "deee",
+       .folder_left = false},
+      {.name = "restore_fails_on_legacy_shell_when_one_is_refused",
+       .setup = {R, optimised_phone("dddd", "legacy\nrefuse com.miui.bugreport\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = "Package com.miui.systemAdSolution installed for user: 0\r\n" +
+                       new_states("enabled", {"com.miui.systemAdSolution"}, "\r\n") +
+                       "Package com.xiaomi.ab installed for user: 0\r\n" +
+                       new_states("enabled", {"com.xiaomi.ab"}, "\r\n") +
+                       "Package com.miui.bugreport installed for user: 0\r\n"
+                       "Exception occurred while executing 'enable':\r\n"
+                       "java.lang.SecurityException: Shell cannot change component state for "
+                       "com.miui.bugreport to 1\r\n"
+                       "Package com.miui.analytics installed for user: 0\r\n" +
+                       new_states("enabled", {"com.miui.analytics"}, "\r\n"),
+       .reason = {reason_refused, {"com.miui.bugreport"}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "eede",
+       .folder_left = false},
+      {.name = "restore_fails_when_pm_list_fails",
+       .setup = {R, optimised_phone("dddd", "list_fails\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = restored(all_four),
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
+      {.name = "restore_fails_when_pm_list_fails_on_legacy_shell",
+       .setup = {R, optimised_phone("dddd", "legacy\nlist_fails\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = with_crlf(restored(all_four)),
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
+      {.name = "restore_stops_without_a_device",
+       .setup = {R, in_state(optimised_phone(), "unplugged")},
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_no_device, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "restore_stops_when_unauthorized",
+       .setup = {R, in_state(optimised_phone(), "unauthorized")},
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_unauthorized, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "restore_stops_without_adb",
+       .setup = {R, ""},
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_no_adb, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "",
+       .folder_left = false},
+      {.name = "restores_the_phone_beside_an_emulator",
+       .setup = {R, optimised_phone() + emulator},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
+      {.name = "restore_stops_with_only_an_emulator",
+       .setup = {R, emulator},
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_no_device, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "----",
+       .folder_left = false},
+      {.name = "restore_finds_adb_beside_it_from_another_folder",
+       .setup = {R, optimised_phone(), true},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
   };
 }
 
@@ -583,6 +920,22 @@ PhoneState state_of(const std::string& dir) {
   return state;
 }
 
+using Seconds = std::chrono::duration<double>;
+
+// The closing notice is on the console for the whole closing wait, and then
+// the program ends: 30 s for a shipped exe, a thirtieth of that for a twin.
+// A loaded machine may read the notice late, by up to a second (half the
+// twin's wait), and see the exit late.
+testing::AssertionResult held_for_the_closing_wait(const Process& run, std::size_t notice_end,
+                                                   Build build) {
+  const Seconds wait = build == Build::shipped ? Seconds(30) : Seconds(1);
+  const Seconds late = build == Build::shipped ? Seconds(1) : Seconds(0.5);
+  const Seconds held = run.exited_at - arrival_of(run, notice_end);
+  if (held >= wait - late && held <= wait + Seconds(5)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the closing notice was on the console " << held.count()
+                                     << " s before the exit, not " << wait.count() << " s";
+}
+
 class Dialogue : public testing::TestWithParam<Scenario> {};
 
 // Types each step once its prompt has arrived, then waits for the exit.
@@ -610,23 +963,40 @@ testing::AssertionResult play(const std::vector<Step>& steps, Process& run,
 }
 
 // Starts the program as set up in dir and plays the steps to its exit.
-// Wine's cmd.exe, on a loaded machine, now and then reports that it cannot
-// find an adb.exe that is there, and runs nothing: a fault of the test's
-// stand-in, never of the program, whose command line stays the same. Then
-// the run is played once more, on the phone as set up, with the calls of the
-// attempt that went wrong dropped from the log.
 testing::AssertionResult run_through(const std::string& dir, const Setup& setup,
                                      const std::vector<Step>& steps, Process& run,
                                      Clock::time_point& last_typed) {
-  for (int attempt = 1;; ++attempt) {
-    run = start(prepare(dir, setup));
-    testing::AssertionResult played = play(steps, run, last_typed);
-    const bool adb_missed = !setup.phone.empty() &&
-                            run.err.find("Can't recognize 'adb") != std::string::npos;
-    if (!played || !adb_missed || attempt == 2) return played;
-    stop(run);
-    std::filesystem::remove(dir + "/adb.log");
+  run = start(prepare(dir, setup));
+  return play(steps, run, last_typed);
+}
+
+const Scenario& scenario_named(const std::string& name) {
+  static const std::vector<Scenario> all = scenarios();
+  for (const Scenario& s : all) {
+    if (s.name == name) return s;
   }
+  throw std::runtime_error("no scenario " + name);
+}
+
+// The shipped exes themselves, with their real 30 s closing wait, through a
+// run that is done: the same output as their twins', and the closing notice
+// on the console for the whole wait. Defined first, so that ctest starts
+// these longest cases first.
+class ShippedExe : public testing::TestWithParam<Program> {};
+
+TEST_P(ShippedExe, HoldsTheResultForThirtySeconds) {
+  Scenario s = scenario_named(GetParam() == R ? "restores_on_1" : "optimises_on_1");
+  s.setup.build = Build::shipped;
+  TempDir dir;
+  Process run;
+  Clock::time_point last_typed;
+  ASSERT_TRUE(run_through(dir.path(), s.setup, s.steps, run, last_typed));
+  const std::string expected = expected_output(s);
+  EXPECT_EQ(run.out, expected);
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
+  EXPECT_EQ(lines_of(read_file(dir.path() + "/adb.log")), expected_calls(s));
+  EXPECT_TRUE(held_for_the_closing_wait(run, expected.size(), Build::shipped));
 }
 
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {
@@ -656,15 +1026,11 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
         << "only the phone may change";
   }
 
-  const auto after_last_text = run.exited_at - arrival_of(run, expected.size());
-  const auto after_last_input = run.exited_at - last_typed;
   if (s.reach != Reach::quits) {
-    // The closing notice is on the console for the whole wait; the margin
-    // below 30 s is for a loaded machine reading it late.
-    EXPECT_GE(after_last_text, 29s);
-    EXPECT_LE(after_last_text, 35s);
+    EXPECT_TRUE(held_for_the_closing_wait(run, expected.size(), s.setup.build));
   } else {
-    EXPECT_LE(after_last_input, 5s);
+    const Seconds after_last_input = run.exited_at - last_typed;
+    EXPECT_LE(after_last_input.count(), 5.0) << "seconds from the answer to the exit";
   }
 }
 
@@ -826,6 +1192,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptCase{"optimiser_ctrl_backslash", O, "\x1c", SIGQUIT}),
     [](const testing::TestParamInfo<InterruptCase>& p) { return std::string(p.param.name); });
 #endif
+
+INSTANTIATE_TEST_SUITE_P(Programs, ShippedExe, testing::Values(O, R),
+                         [](const testing::TestParamInfo<Program>& p) {
+                           return std::string(p.param == R ? "restore" : "optimiser");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Programs, Terminal, testing::Values(O, R),
                          [](const testing::TestParamInfo<Program>& p) {

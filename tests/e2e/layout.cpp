@@ -5,8 +5,11 @@
 
 namespace e2e {
 
-const char* program_file(Program program) {
-  return program == Program::restore ? RESTORE_EXE : MIUI_EXE;
+const char* program_file(const Setup& setup) {
+  if (setup.build == Build::shipped) {
+    return setup.program == Program::restore ? RESTORE_EXE : MIUI_EXE;
+  }
+  return setup.program == Program::restore ? RESTORE_TWIN : MIUI_TWIN;
 }
 
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name) {

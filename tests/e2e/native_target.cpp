@@ -5,7 +5,7 @@ namespace e2e {
 Launch prepare(const std::string& dir, const Setup& setup) {
   // PATH holds only the test's folder, so the adb that a developer has
   // installed can never answer in place of the fake one.
-  return Launch{{program_file(setup.program)}, lay_out_phone(dir, setup, "adb"), {"PATH=" + dir}};
+  return Launch{{program_file(setup)}, lay_out_phone(dir, setup, "adb"), {"PATH=" + dir}};
 }
 
 std::string console_text(const std::string& text) { return text; }

@@ -13,9 +13,15 @@ namespace e2e {
 
 enum class Program { optimiser, restore };
 
+// Which build of a program runs: its test twin, whose closing wait is a
+// thirtieth as long, or the shipped exe with the real 30 s wait.
+enum class Build { twin, shipped };
+
 struct Setup {
-  Setup(Program which, std::string phone_state, bool started_elsewhere = false)
-      : program(which), phone(std::move(phone_state)), elsewhere(started_elsewhere) {}
+  Setup(Program which, std::string phone_state, bool started_elsewhere = false,
+        Build which_build = Build::twin)
+      : program(which), phone(std::move(phone_state)), elsewhere(started_elsewhere),
+        build(which_build) {}
 
   Program program;
 
@@ -24,6 +30,7 @@ struct Setup {
   std::string phone;
   // Started from another folder than the one holding the program and adb.
   bool elsewhere;
+  Build build;
 };
 
 // Lays out dir as a user would have it and says how to start the program
@@ -34,7 +41,7 @@ Launch prepare(const std::string& dir, const Setup& setup);
 // What both platforms' prepare share: the program's own file, and the fake
 // adb under the given name with its phone state in dir. Returns the folder
 // to start the program in.
-const char* program_file(Program program);
+const char* program_file(const Setup& setup);
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name);
 
 // Output and input text with the platform's console line ends.

@@ -9,8 +9,8 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   // As the user has it: the exe and adb.exe side by side. Wine's own PATH
   // holds no adb, so only the exe's folder can lead cmd.exe to it.
   const std::string exe =
-      dir + "/" + std::filesystem::path(program_file(setup.program)).filename().string();
-  std::filesystem::copy_file(program_file(setup.program), exe,
+      dir + "/" + std::filesystem::path(program_file(setup)).filename().string();
+  std::filesystem::copy_file(program_file(setup), exe,
                              std::filesystem::copy_options::overwrite_existing);
   const std::string cwd = lay_out_phone(dir, setup, "adb.exe");
   const char* home = std::getenv("HOME");
