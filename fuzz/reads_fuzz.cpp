@@ -43,22 +43,25 @@ std::vector<OracleLine> oracle_lines(const std::string& data) {
 // As C strings see it: up to the first NUL.
 std::string c_string(const std::string& text) { return text.substr(0, text.find('\0')); }
 
-phone::Devices oracle_devices(const std::vector<OracleLine>& lines) {
-  phone::Devices devices{phone::Attached::none, {}};
-  std::size_t count = 0;
+struct OracleDevice {
+  phone::State state;
+  std::string serial;
+};
+
+std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
+  std::vector<OracleDevice> devices;
   for (const OracleLine& line : lines) {
     const std::string text = c_string(line.text);
     const std::size_t tab = text.find('\t');
     if (tab == std::string::npos) continue;
     const std::string serial = text.substr(0, tab);
-    if (serial.rfind("emulator-", 0) == 0 || ++count > 1) continue;
+    if (serial.rfind("emulator-", 0) == 0) continue;
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
-    devices.attached = state == "device"         ? phone::Attached::ready
-                       : state == "unauthorized" ? phone::Attached::unauthorized
-                                                 : phone::Attached::other_state;
-    std::memcpy(devices.serial, serial.c_str(), serial.size() + 1);
+    devices.push_back({state == "device"         ? phone::State::ready
+                       : state == "unauthorized" ? phone::State::unauthorized
+                                                 : phone::State::other,
+                       serial});
   }
-  if (count > 1) devices = {phone::Attached::several, {}};
   return devices;
 }
 
@@ -108,13 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::fclose(in);
 
   in = open_output(data);
-  const phone::Devices devices = phone::read_devices(in);
+  static phone::DeviceList devices;
+  devices = phone::read_devices(in);
   std::fclose(in);
-  const phone::Devices want_devices = oracle_devices(expected);
-  if (devices.attached != want_devices.attached ||
-      std::strcmp(devices.serial, want_devices.serial) != 0) {
-    fail("device list", data);
+  const std::vector<OracleDevice> want_devices = oracle_devices(expected);
+  if (devices.count != want_devices.size()) fail("device count", data);
+  for (std::size_t i = 0; i < devices.count && i < phone::devices_capacity; ++i) {
+    if (devices.items[i].state != want_devices[i].state ||
+        devices.items[i].serial != want_devices[i].serial) {
+      fail("device", data);
+    }
   }
+  const phone::Devices summary = phone::summarise(devices);
+  const phone::Attached want_attached =
+      want_devices.empty()                                  ? phone::Attached::none
+      : want_devices.size() > 1                             ? phone::Attached::several
+      : want_devices[0].state == phone::State::ready        ? phone::Attached::ready
+      : want_devices[0].state == phone::State::unauthorized ? phone::Attached::unauthorized
+                                                            : phone::Attached::other_state;
+  const std::string want_serial = want_devices.size() == 1 ? want_devices[0].serial : "";
+  if (summary.attached != want_attached || summary.serial != want_serial) fail("summary", data);
 
   in = open_output(data);
   const phone::Listing listing = phone::read_listing(in);

@@ -89,7 +89,7 @@ TEST_P(ReadDevices, TellsWhatIsAttached) {
   std::string bytes = c.output;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  const phone::Devices devices = phone::read_devices(in);
+  const phone::Devices devices = phone::summarise(phone::read_devices(in));
   EXPECT_EQ(devices.attached, c.attached);
   EXPECT_EQ(std::string(devices.serial), c.serial);
   EXPECT_EQ(std::getc(in), EOF) << "the listing must be read to its end";

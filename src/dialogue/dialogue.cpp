@@ -22,30 +22,6 @@ using screen::items::LE;
 // Long enough to read the closing remarks; the notice tells the user so.
 constexpr unsigned closing_wait_ms = 30000;
 
-// Reads one pm listing; true only when its query exited with status 0.
-bool ask(const char* query_line, Listing& listing) {
-  std::FILE* query = phone::open_query(query_line);
-  if (query == nullptr) return false;
-  listing = phone::read_listing(query);
-  return phone::close_query(query) == 0;
-}
-
-// Looks before acting: finds the phone the user means, aims every later adb
-// call at it, and makes sure it has something for the program to do. Null
-// when the run may go on; otherwise why it may not.
-const char* find_work() {
-  phone::Devices devices;
-  if (const char* const reason = phone::choose_phone(devices)) return reason;
-  phone::aim_at(devices.serial);
-  Listing known;
-  // A query that failed tells nothing of the packages: the commands that
-  // follow then show the user what is wrong.
-  if (ask(phone::known_query, known) && known.packages > 0 && known.named == 0) {
-    return texts::reason_no_apps;
-  }
-  return nullptr;
-}
-
 // The phone's own word on the result: a command's exit status can claim a
 // change the phone never made, or report as a failure one it had no need of.
 struct PhoneState {
@@ -57,10 +33,10 @@ PhoneState read_phone(const Program& program) {
   Listing enabled;
   // A working phone always has enabled packages, so an empty list of them
   // means the query never really ran.
-  const bool enabled_read = ask(phone::enabled_query, enabled) && enabled.packages > 0;
+  const bool enabled_read = phone::ask(phone::enabled_query, enabled) && enabled.packages > 0;
   if (program.known_query == nullptr) return {enabled_read, enabled.named};
   Listing known;
-  const bool known_read = ask(program.known_query, known);
+  const bool known_read = phone::ask(program.known_query, known);
   return {enabled_read && known_read, known.named & ~enabled.named};
 }
 
@@ -113,7 +89,10 @@ int run_dialogue(const Program& program) {
   if (read_answer(stdin) != 1) return 0;
 
   screen::write_block(program.start);
-  if (const char* const reason = find_work()) {
+  // Looks before acting: finds the phone the user means and aims every later
+  // adb call at it.
+  static phone::Known known;
+  if (const char* const reason = phone::choose_phone(known)) {
     write_failed_box(program.not_started_heading, {reason, 0});
     return close_run(program, 1);
   }
@@ -131,7 +110,7 @@ int run_dialogue(const Program& program) {
   }
 
   if (!state.read || state.not_as_wanted != 0 || judged_failed) {
-    write_failed_box(program.failed_heading, phone::find_cause(state.not_as_wanted, judged_failed));
+    write_failed_box(program.failed_heading, phone::find_cause(known, state.not_as_wanted, judged_failed));
     return close_run(program, 1);
   }
   screen::write_block(program.done_box);

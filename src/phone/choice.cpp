@@ -1,20 +1,54 @@
 #include "phone/choice.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "phone/platform.hpp"
 #include "phone/queries.hpp"
 #include "screen_texts/texts.hpp"
 
 namespace phone {
+namespace {
 
-const char* choose_phone(Devices& devices) {
-  devices = {Attached::none, {}};
+bool is_left_out(const Known& known, const char* serial) {
+  for (std::size_t i = 0; i < known.left_out_count; ++i) {
+    if (std::strcmp(known.left_out[i], serial) == 0) return true;
+  }
+  return false;
+}
+
+// A device that answers the query with packages, none of them the four, is
+// not the phone. One whose query failed or listed nothing stays: nothing is
+// known of it. A device adb lists with no serial cannot be asked alone.
+bool lacks_the_apps(const Device& device) {
+  if (device.state != State::ready || device.serial[0] == '\0') return false;
+  aim_at(device.serial);
+  Listing known;
+  return ask(known_query, known) && known.packages > 0 && known.named == 0;
+}
+
+void drop(DeviceList& list, std::size_t i) {
+  const std::size_t kept = list.count < devices_capacity ? list.count : devices_capacity;
+  std::memmove(&list.items[i], &list.items[i + 1], (kept - i - 1) * sizeof list.items[0]);
+  --list.count;
+}
+
+void copy_serial(char* to, const char* serial) {
+  std::memcpy(to, serial, std::strlen(serial) + 1);
+}
+
+// The device list, or null with the reason adb gave none.
+const char* list_devices(DeviceList& list) {
+  list.count = 0;
   std::FILE* query = open_query(devices_query);
   if (query == nullptr) return texts::reason_unknown;
-  devices = read_devices(query);
+  list = read_devices(query);
   if (close_query(query) == not_found) return texts::reason_no_adb;
-  switch (devices.attached) {
+  return nullptr;
+}
+
+const char* reason_for(Attached attached) {
+  switch (attached) {
     case Attached::none:
       return texts::reason_no_device;
     case Attached::several:
@@ -29,9 +63,52 @@ const char* choose_phone(Devices& devices) {
   return nullptr;
 }
 
-Cause find_cause(PackageSet not_as_wanted, bool judged_command_failed) {
-  Devices devices;
-  if (const char* const reason = choose_phone(devices)) return {reason, 0};
+}  // namespace
+
+bool ask(const char* query_line, Listing& listing) {
+  std::FILE* query = open_query(query_line);
+  if (query == nullptr) return false;
+  listing = read_listing(query);
+  return close_query(query) == 0;
+}
+
+const char* choose_phone(Known& known) {
+  known.left_out_count = 0;
+  known.phone[0] = '\0';
+  static DeviceList list;
+  if (const char* const reason = list_devices(list)) return reason;
+  // Past the capacity, devices are only counted: they cannot be asked, and
+  // stay.
+  for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
+    if (!lacks_the_apps(list.items[i])) {
+      ++i;
+      continue;
+    }
+    copy_serial(known.left_out[known.left_out_count++], list.items[i].serial);
+    drop(list, i);
+  }
+  const Devices devices = summarise(list);
+  if (devices.attached == Attached::none && known.left_out_count > 0) return texts::reason_no_apps;
+  if (const char* const reason = reason_for(devices.attached)) return reason;
+  copy_serial(known.phone, devices.serial);
+  aim_at(devices.serial);
+  return nullptr;
+}
+
+Cause find_cause(const Known& known, PackageSet not_as_wanted, bool judged_command_failed) {
+  static DeviceList list;
+  if (const char* const reason = list_devices(list)) return {reason, 0};
+  for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
+    const Device& device = list.items[i];
+    const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, known.phone) == 0;
+    if (is_left_out(known, device.serial) || (!is_phone && lacks_the_apps(device))) {
+      drop(list, i);
+    } else {
+      ++i;
+    }
+  }
+  // None left: the phone is gone, as it had the apps when the run began.
+  if (const char* const reason = reason_for(summarise(list).attached)) return {reason, 0};
   if (not_as_wanted != 0) return {texts::reason_refused, not_as_wanted};
   if (judged_command_failed) return {texts::reason_folder, 0};
   return {texts::reason_unknown, 0};

@@ -1,6 +1,5 @@
 #include "phone/devices.hpp"
 
-#include <cstddef>
 #include <cstring>
 
 namespace phone {
@@ -16,24 +15,36 @@ bool is_emulator(const char* serial) {
 
 }  // namespace
 
-Devices read_devices(std::FILE* in) {
-  Devices devices{Attached::none, {}};
-  std::size_t count = 0;
+DeviceList read_devices(std::FILE* in) {
+  DeviceList list;
+  list.count = 0;
   Line line;
   while (read_line(in, line)) {
     char* const tab = std::strchr(line.text, '\t');
     if (tab == nullptr) continue;
     *tab = '\0';
-    if (is_emulator(line.text) || ++count > 1) continue;
+    if (is_emulator(line.text) || list.count++ >= devices_capacity) continue;
+    Device& device = list.items[list.count - 1];
     // A cut line's state is not known, and so is none of the two it is
     // compared with.
     const char* const state = line.truncated ? "" : tab + 1;
-    devices.attached = std::strcmp(state, "device") == 0         ? Attached::ready
-                       : std::strcmp(state, "unauthorized") == 0 ? Attached::unauthorized
-                                                                 : Attached::other_state;
-    std::memcpy(devices.serial, line.text, static_cast<std::size_t>(tab - line.text) + 1);
+    device.state = std::strcmp(state, "device") == 0         ? State::ready
+                   : std::strcmp(state, "unauthorized") == 0 ? State::unauthorized
+                                                             : State::other;
+    std::memcpy(device.serial, line.text, static_cast<std::size_t>(tab - line.text) + 1);
   }
-  if (count > 1) devices = {Attached::several, {}};
+  return list;
+}
+
+Devices summarise(const DeviceList& list) {
+  Devices devices{Attached::none, {}};
+  if (list.count > 1) devices.attached = Attached::several;
+  if (list.count != 1) return devices;
+  const Device& device = list.items[0];
+  devices.attached = device.state == State::ready          ? Attached::ready
+                     : device.state == State::unauthorized ? Attached::unauthorized
+                                                           : Attached::other_state;
+  std::memcpy(devices.serial, device.serial, std::strlen(device.serial) + 1);
   return devices;
 }
 

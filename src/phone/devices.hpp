@@ -1,13 +1,41 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "phone/output_lines.hpp"
 
 namespace phone {
 
-// What `adb devices` shows of the phones attached to the computer. An
-// emulator running on the computer is no phone, and is left out.
+// A device's state as adb lists it.
+enum class State {
+  ready,         // "device": attached and authorised
+  unauthorized,  // has not yet allowed this computer to debug it
+  other,         // offline, without permissions, in recovery, ...
+};
+
+struct Device {
+  State state;
+  char serial[line_capacity + 1];  // as adb knows it; may be empty
+};
+
+// Far more devices than a computer has attached; any past these are
+// counted, not kept.
+inline constexpr std::size_t devices_capacity = 16;
+
+// What `adb devices` lists, in its order. An emulator running on the
+// computer (its serial begins with "emulator-") is no phone, and is left out.
+struct DeviceList {
+  Device items[devices_capacity];
+  std::size_t count;  // may exceed devices_capacity
+};
+
+// Reads the listing to its end. A device line is "<serial>\t<state>"; the
+// heading and anything else adb says there, daemon start lines say, hold no
+// tab.
+DeviceList read_devices(std::FILE* in);
+
+// What the devices left say of the phone the user means.
 enum class Attached {
   none,
   several,
@@ -18,13 +46,10 @@ enum class Attached {
 
 struct Devices {
   Attached attached;
-  // The one phone's serial, as adb knows it; empty where there is not one.
+  // The one device's serial; empty where there is not one.
   char serial[line_capacity + 1];
 };
 
-// Reads the listing to its end. A device line is "<serial>\t<state>"; the
-// heading and anything else adb says there, daemon start lines say, hold no
-// tab.
-Devices read_devices(std::FILE* in);
+Devices summarise(const DeviceList& list);
 
 }  // namespace phone

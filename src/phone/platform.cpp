@@ -69,19 +69,37 @@ void find_adb_beside_program() {
 }
 
 void aim_at(const char* serial) {
+  // What the user had set, if anything: what a serial that cannot be named
+  // goes back to.
+  static bool saved = false;
+  static char original[line_capacity + 1] = {};
+  static bool had_original = false;
+  if (!saved) {
+    saved = true;
+    const char* const value = std::getenv("ANDROID_SERIAL");
+    had_original = value != nullptr && std::strlen(value) <= line_capacity;
+    if (had_original) std::memcpy(original, value, std::strlen(value) + 1);
+  }
   // A device adb lists with no serial cannot be named; adb then picks it
   // itself, as the one there is.
-  if (serial[0] == '\0') return;
+  if (serial[0] == '\0') serial = had_original ? original : "";
 #ifdef _WIN32
   // _putenv, like _wputenv, changes the environment that system and _popen
-  // hand to cmd.exe. A serial is at most a line of adb's output.
+  // hand to cmd.exe; "NAME=" removes the variable. A serial is at most a
+  // line of adb's output.
   constexpr char name[] = "ANDROID_SERIAL=";
   static char entry[sizeof name + line_capacity] = {};
   std::memcpy(entry, name, sizeof name - 1);
-  std::strncpy(entry + sizeof name - 1, serial, line_capacity);
+  const std::size_t length = std::strlen(serial);
+  if (length > line_capacity) return;
+  std::memcpy(entry + sizeof name - 1, serial, length + 1);
   _putenv(entry);
 #else
-  setenv("ANDROID_SERIAL", serial, 1);
+  if (serial[0] == '\0') {
+    unsetenv("ANDROID_SERIAL");
+  } else {
+    setenv("ANDROID_SERIAL", serial, 1);
+  }
 #endif
 }
 

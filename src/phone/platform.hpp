@@ -12,7 +12,8 @@ void find_adb_beside_program();
 
 // Every adb call from now on goes to the device with this serial, whatever
 // else is attached: it is put in the program's environment as adb's own
-// ANDROID_SERIAL, so no command line ever carries it.
+// ANDROID_SERIAL, so no command line ever carries it. An empty serial cannot
+// be named: the variable goes back to what the program found.
 void aim_at(const char* serial);
 
 // The command interpreter's exit code for a command it cannot find.

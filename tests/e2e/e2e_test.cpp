@@ -122,8 +122,14 @@ std::string in_state(const std::string& state, const std::string& device_state) 
 // with none of the four.
 const std::string emulator = "device emulator-5554\n" + android_packages;
 const std::string not_a_miui_phone = "device " + phone_serial + "\n" + android_packages;
+const std::string second_serial = "5b3f9e01";
 const std::string second_phone =
-    "device 5b3f9e01\nfolder\n" + android_packages + package_lines("eeee");
+    "device " + second_serial + "\nfolder\n" + android_packages + package_lines("eeee");
+// A device attached by its address, as emulators such as Nox and MuMu
+// attach themselves: adb cannot tell it from a phone, but it has none of
+// the four.
+const std::string address = "127.0.0.1:62001";
+const std::string by_address = "device " + address + "\n" + android_packages;
 
 // What pm prints for each package whose state it sets.
 std::string new_states(const std::string& state, const std::vector<std::string>& names,
@@ -251,7 +257,7 @@ struct Reason {
 enum class Reach {
   quits,     // the answer is not 1: nothing more runs
   no_phone,  // stops before any command: no one phone ready
-  no_apps,   // stops before any command: the phone has none of the four
+  no_apps,   // stops before any command: no device has any of the four
   runs,      // runs the commands and reads the phone's state
 };
 
@@ -273,6 +279,9 @@ struct Scenario {
   // How many of the calls aimed at the phone it answers before it is
   // unplugged; 0: all of them.
   std::size_t answered = 0;
+  // The serials of the devices asked which packages they have, in order;
+  // empty: the phone alone, where the run gets that far.
+  std::vector<std::string> asked{};
 };
 
 const std::string all_frozen = new_states("disabled-user", all_four);
@@ -533,7 +542,8 @@ std::vector<Scenario> scenarios() {
        .exit_status = 1,
        .reach = Reach::no_phone,
        .after = "eeee",
-       .folder_left = true},
+       .folder_left = true,
+       .asked = {phone_serial, second_serial}},
       {.name = "stops_when_unauthorized",
        .setup = {O, in_state(phone(), "unauthorized")},
        .steps = answer_1,
@@ -598,7 +608,8 @@ std::vector<Scenario> scenarios() {
        .exit_status = 1,
        .reach = Reach::no_phone,
        .after = "eeee",
-       .folder_left = true},
+       .folder_left = true,
+       .asked = {phone_serial, second_serial}},
       {.name = "stops_when_unauthorized_beside_an_emulator",
        .setup = {O, emulator + in_state(phone(), "unauthorized")},
        .steps = answer_1,
@@ -608,6 +619,64 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::no_phone,
        .after = "eeee",
        .folder_left = true},
+
+      // A device without the four is never the phone, wherever it is
+      // attached: it gets its query of packages, and nothing else.
+      {.name = "optimises_the_phone_beside_a_device_by_address",
+       .setup = {O, phone() + by_address},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false,
+       .asked = {phone_serial, address}},
+      {.name = "optimises_the_phone_after_a_device_by_address",
+       .setup = {O, by_address + phone()},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false,
+       .asked = {address, phone_serial}},
+      {.name = "stops_when_unauthorized_beside_a_device_by_address",
+       .setup = {O, in_state(phone(), "unauthorized") + by_address},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_unauthorized, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true,
+       .asked = {address}},
+      {.name = "stops_with_two_devices_without_the_four",
+       .setup = {O, not_a_miui_phone + by_address},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_apps, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "----",
+       .folder_left = false,
+       .asked = {phone_serial, address}},
+      // Gone mid-run, the phone is gone: the device left out at the start
+      // stays left out, unasked, and is no reason of its own.
+      {.name = "fails_when_the_phone_is_unplugged_beside_a_device_by_address",
+       .setup = {O, phone("eeee", "unplug_after 2\n") + by_address},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", {"com.miui.systemAdSolution"}),
+       .reason = {reason_no_device, {}},
+       .errors = times(4, phone_gone_error),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "deee",
+       .folder_left = true,
+       .answered = 2,
+       .asked = {phone_serial, address}},
 
       // The restore program: the same stages with its own texts and commands.
       {.name = "restores_on_1",
@@ -745,6 +814,16 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "eeee",
        .folder_left = false},
+      {.name = "restores_the_phone_beside_a_device_by_address",
+       .setup = {R, by_address + optimised_phone()},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false,
+       .asked = {address, phone_serial}},
       {.name = "restore_stops_with_only_an_emulator",
        .setup = {R, emulator},
        .steps = answer_1,
@@ -819,34 +898,47 @@ std::vector<std::string> visible_calls(const Scenario& s) {
 
 // All the calls adb should have had, from the scenario, each with the
 // device that answered it: the device check, the device list once more to
-// find the phone, the query of all its packages; then the commands, the
-// state queries, the removals and the queries once more; and the device list
-// once more when the run is not done.
+// find the phone, the query of all its packages on each device asked; then
+// the commands, the state queries, the removals and the queries once more;
+// and the device list once more when the run is not done.
 std::vector<std::string> expected_calls(const Scenario& s) {
   std::vector<std::string> calls = {"devices"};
   if (s.reach == Reach::quits) return calls;
   calls.emplace_back("devices");
-  if (s.reach == Reach::no_phone) return calls;
 
-  std::vector<std::string> aimed = {"shell pm list packages -u"};
-  if (s.reach == Reach::runs) {
-    const std::vector<std::string> visible = visible_calls(s);
-    aimed.insert(aimed.end(), visible.begin() + 1, visible.end());
-    const std::vector<std::string>& queries =
-        s.setup.program == R ? restore_queries : optimiser_queries;
-    aimed.insert(aimed.end(), queries.begin(), queries.end());
-    if (!s.removals.empty()) {
-      for (const Removal& removal : s.removals) {
-        aimed.push_back("shell pm uninstall -k --user 0 " + removal.name);
-      }
-      aimed.insert(aimed.end(), queries.begin(), queries.end());
+  // The devices asked which packages they have, in adb's order: by default
+  // the phone alone, where the run gets that far.
+  std::vector<std::string> asked = s.asked;
+  if (asked.empty() && s.reach != Reach::no_phone) asked = {phone_serial};
+  // Each call aimed at the phone, which answers the first s.answered.
+  std::size_t phone_calls = 0;
+  const auto to_phone = [&](const std::string& call) {
+    const bool answered = s.answered == 0 || phone_calls++ < s.answered;
+    calls.push_back((answered ? phone_serial : std::string("nowhere")) + ": " + call);
+  };
+  for (const std::string& serial : asked) {
+    if (serial == phone_serial) {
+      to_phone("shell pm list packages -u");
+    } else {
+      calls.push_back(serial + ": shell pm list packages -u");
     }
   }
-  for (std::size_t i = 0; i < aimed.size(); ++i) {
-    const bool answered = s.answered == 0 || i < s.answered;
-    calls.push_back((answered ? phone_serial : std::string("nowhere")) + ": " + aimed[i]);
+  if (s.reach != Reach::runs) return calls;
+
+  std::vector<std::string> aimed;
+  const std::vector<std::string> visible = visible_calls(s);
+  aimed.insert(aimed.end(), visible.begin() + 1, visible.end());
+  const std::vector<std::string>& queries =
+      s.setup.program == R ? restore_queries : optimiser_queries;
+  aimed.insert(aimed.end(), queries.begin(), queries.end());
+  if (!s.removals.empty()) {
+    for (const Removal& removal : s.removals) {
+      aimed.push_back("shell pm uninstall -k --user 0 " + removal.name);
+    }
+    aimed.insert(aimed.end(), queries.begin(), queries.end());
   }
-  if (s.reach == Reach::runs && s.exit_status != 0) calls.emplace_back("devices");
+  for (const std::string& call : aimed) to_phone(call);
+  if (s.exit_status != 0) calls.emplace_back("devices");
   return calls;
 }
 
