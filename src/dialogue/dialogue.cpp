@@ -6,6 +6,7 @@
 #include "dialogue/sleep.hpp"
 #include "phone/choice.hpp"
 #include "phone/listing.hpp"
+#include "phone/calls.hpp"
 #include "phone/platform.hpp"
 #include "phone/queries.hpp"
 

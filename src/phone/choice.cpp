@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "phone/calls.hpp"
 #include "phone/platform.hpp"
 #include "phone/queries.hpp"
 #include "screen_texts/texts.hpp"

@@ -9,39 +9,9 @@
 #include <windows.h>
 
 #include <cwchar>
-#else
-#include <sys/wait.h>
-
-#include <csignal>
 #endif
 
 namespace phone {
-namespace {
-
-#ifdef _WIN32
-// cmd.exe's own exit code already, or -1 from the runtime when cmd.exe itself
-// could not start.
-int exit_code(int status) { return status; }
-#else
-// system ignores SIGINT and SIGQUIT while its command runs, so a Ctrl+C typed
-// then reaches only the command. A user who stops a command stops the run,
-// as in a shell: the program then dies of the same signal, so that its own
-// caller sees it stopped, and nothing more is run or written.
-void stop_if_interrupted(int status) {
-  if (status == -1 || !WIFSIGNALED(status)) return;
-  const int signal = WTERMSIG(status);
-  if (signal != SIGINT && signal != SIGQUIT) return;
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-int exit_code(int status) {
-  stop_if_interrupted(status);
-  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-#endif
-
-}  // namespace
 
 void find_adb_beside_program() {
 #ifdef _WIN32
@@ -100,24 +70,6 @@ void aim_at(const char* serial) {
   } else {
     setenv("ANDROID_SERIAL", serial, 1);
   }
-#endif
-}
-
-int run_command(const char* line) { return exit_code(std::system(line)); }
-
-std::FILE* open_query(const char* line) {
-#ifdef _WIN32
-  return _popen(line, "r");
-#else
-  return popen(line, "r");
-#endif
-}
-
-int close_query(std::FILE* query) {
-#ifdef _WIN32
-  return exit_code(_pclose(query));
-#else
-  return exit_code(pclose(query));
 #endif
 }
 
