@@ -9,6 +9,7 @@
 #include "phone/calls.hpp"
 #include "phone/platform.hpp"
 #include "phone/queries.hpp"
+#include "screen_texts/console.hpp"
 
 namespace dialogue {
 namespace {
@@ -44,7 +45,7 @@ PhoneState read_phone(const Program& program) {
 // Each line shows whose removal the phone's answer that follows is about.
 void remove_for_user(const char* const* removals, PackageSet refused) {
   screen::write_block(screen::fallback_block);
-  for (std::size_t i = 0; i < package_count; ++i) {
+  for (std::size_t i = 0; i < package_count && !phone::call_was_ended(); ++i) {
     if ((refused & (1U << i)) == 0) continue;
     const char* const name[] = {packages[i], ": "};
     screen::write_block(screen::block_of(name));
@@ -59,6 +60,12 @@ void write_failed_box(const char* heading, const Cause& cause) {
     if ((cause.packages & (1U << i)) == 0) continue;
     const char* const line[] = {"  ", packages[i], LE};
     screen::write_block(screen::block_of(line));
+  }
+  if (cause.port_holder != nullptr) {
+    const char* const start[] = {"  ", texts::port_holder};
+    screen::write_block(screen::block_of(start));
+    screen::write_native(cause.port_holder);
+    screen::write_line_end();
   }
   screen::write_block(screen::failed_box_end);
 }
@@ -77,8 +84,12 @@ int run_dialogue(const Program& program) {
   phone::find_adb_beside_program();
   screen::write_block(program.introduction);
   // The user reads the device list and decides; the program does not judge
-  // it here, as the phone may still be plugged in during the pause.
-  phone::run_command(device_check);
+  // it here, as the phone may still be plugged in during the pause. Only an
+  // adb that does not answer at all stops the run right here.
+  if (phone::run_command(device_check) == phone::ended) {
+    write_failed_box(program.not_started_heading, phone::cause_of(texts::reason_adb_silent));
+    return close_run(program, 1);
+  }
   screen::write_block(screen::device_hint_block);
 
   // Only the first character is taken: whatever else was typed on that line
@@ -94,13 +105,14 @@ int run_dialogue(const Program& program) {
   // adb call at it.
   static phone::Known known;
   if (const char* const reason = phone::choose_phone(known)) {
-    write_failed_box(program.not_started_heading, {reason, 0});
+    write_failed_box(program.not_started_heading, phone::cause_of(reason));
     return close_run(program, 1);
   }
 
-  // A failed command must not stop the rest: each one is independent.
+  // A failed command must not stop the rest: each one is independent. One
+  // that adb never finished stops everything.
   bool judged_failed = false;
-  for (std::size_t i = 0; i < program.commands.size; ++i) {
+  for (std::size_t i = 0; i < program.commands.size && !phone::call_was_ended(); ++i) {
     const Command& command = program.commands.items[i];
     if (phone::run_command(command.line) != 0 && command.judged) judged_failed = true;
   }
@@ -110,8 +122,13 @@ int run_dialogue(const Program& program) {
     state = read_phone(program);
   }
 
+  if (phone::call_was_ended()) {
+    write_failed_box(program.failed_heading, phone::cause_of(texts::reason_adb_silent));
+    return close_run(program, 1);
+  }
   if (!state.read || state.not_as_wanted != 0 || judged_failed) {
-    write_failed_box(program.failed_heading, phone::find_cause(known, state.not_as_wanted, judged_failed));
+    write_failed_box(program.failed_heading,
+                     phone::find_cause(known, state.not_as_wanted, judged_failed));
     return close_run(program, 1);
   }
   screen::write_block(program.done_box);

@@ -41,10 +41,16 @@ void copy_serial(char* to, const char* serial) {
 // The device list, or null with the reason adb gave none.
 const char* list_devices(DeviceList& list) {
   list.count = 0;
+  if (call_was_ended()) return texts::reason_adb_silent;
   std::FILE* query = open_query(devices_query);
   if (query == nullptr) return texts::reason_unknown;
   list = read_devices(query);
-  if (close_query(query) == not_found) return texts::reason_no_adb;
+  const int status = close_query(query);
+  if (status == ended) return texts::reason_adb_silent;
+  if (status == not_found) return texts::reason_no_adb;
+  // adb lists devices, none at all included, with status 0: anything else
+  // is adb that could not reach or start its server.
+  if (status != 0) return texts::reason_adb_server;
   return nullptr;
 }
 
@@ -88,6 +94,7 @@ const char* choose_phone(Known& known) {
     copy_serial(known.left_out[known.left_out_count++], list.items[i].serial);
     drop(list, i);
   }
+  if (call_was_ended()) return texts::reason_adb_silent;
   const Devices devices = summarise(list);
   if (devices.attached == Attached::none && known.left_out_count > 0) return texts::reason_no_apps;
   if (const char* const reason = reason_for(devices.attached)) return reason;
@@ -96,9 +103,14 @@ const char* choose_phone(Known& known) {
   return nullptr;
 }
 
+Cause cause_of(const char* reason) {
+  const bool adb_at_fault = reason == texts::reason_adb_silent || reason == texts::reason_adb_server;
+  return {reason, 0, adb_at_fault ? port_holder(adb_port()) : nullptr};
+}
+
 Cause find_cause(const Known& known, PackageSet not_as_wanted, bool judged_command_failed) {
   static DeviceList list;
-  if (const char* const reason = list_devices(list)) return {reason, 0};
+  if (const char* const reason = list_devices(list)) return cause_of(reason);
   for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
     const Device& device = list.items[i];
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, known.phone) == 0;
@@ -108,11 +120,12 @@ Cause find_cause(const Known& known, PackageSet not_as_wanted, bool judged_comma
       ++i;
     }
   }
+  if (call_was_ended()) return cause_of(texts::reason_adb_silent);
   // None left: the phone is gone, as it had the apps when the run began.
-  if (const char* const reason = reason_for(summarise(list).attached)) return {reason, 0};
-  if (not_as_wanted != 0) return {texts::reason_refused, not_as_wanted};
-  if (judged_command_failed) return {texts::reason_folder, 0};
-  return {texts::reason_unknown, 0};
+  if (const char* const reason = reason_for(summarise(list).attached)) return cause_of(reason);
+  if (not_as_wanted != 0) return {texts::reason_refused, not_as_wanted, nullptr};
+  if (judged_command_failed) return cause_of(texts::reason_folder);
+  return cause_of(texts::reason_unknown);
 }
 
 }  // namespace phone

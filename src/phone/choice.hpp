@@ -4,6 +4,7 @@
 #include "phone/devices.hpp"
 #include "phone/listing.hpp"
 #include "phone/packages.hpp"
+#include "phone/port.hpp"
 
 namespace phone {
 
@@ -27,12 +28,17 @@ struct Known {
 // do about it.
 const char* choose_phone(Known& known);
 
-// Why a run is not done: a text that says what to do about it, and the
-// packages it names, if any.
+// Why a run is not done: a text that says what to do about it, the
+// packages it names, if any, and the program on adb's port where adb could
+// not start its server or did not answer, if one is found.
 struct Cause {
   const char* reason;
   PackageSet packages;
+  const PathChar* port_holder;
 };
+
+// The cause for a reason that names no packages.
+Cause cause_of(const char* reason);
 
 // Where the phone is still there and ready, the cause lies on it: the
 // packages not as the program wants them, or a judged command that failed

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #endif
 
@@ -91,6 +93,59 @@ bool write_as_characters(const char* gbk) {
 void write_text(const char* gbk) {
   if (!write_as_characters(gbk)) std::fputs(gbk, stdout);
 }
+
+#ifdef _WIN32
+
+void write_native(const wchar_t* text) {
+  if (HANDLE output = console()) {
+    std::fflush(stdout);
+    DWORD written = 0;
+    if (WriteConsoleW(output, text, static_cast<DWORD>(std::wcslen(text)), &written, nullptr) != 0) {
+      return;
+    }
+  }
+  // Three bytes a character is more than GBK ever takes.
+  static char gbk[3 * 32768];
+  if (WideCharToMultiByte(936, 0, text, -1, gbk, sizeof gbk, "?", nullptr) > 0) {
+    std::fputs(gbk, stdout);
+  }
+}
+
+#else
+
+void write_native(const char* text) {
+  // A terminal shows the user's charset, which the path is in already.
+  if (isatty(STDOUT_FILENO) == 1) {
+    std::fputs(text, stdout);
+    return;
+  }
+  // Paths on Linux are UTF-8 by custom.
+  iconv_t to_gbk = iconv_open("GBK", "UTF-8");
+  if (to_gbk == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    std::fputs(text, stdout);
+    return;
+  }
+  char* in = const_cast<char*>(text);
+  std::size_t in_left = std::strlen(text);
+  while (in_left > 0) {
+    char converted[capacity];
+    char* out = converted;
+    std::size_t out_left = sizeof converted;
+    const std::size_t result = iconv(to_gbk, &in, &in_left, &out, &out_left);
+    std::fwrite(converted, 1, sizeof converted - out_left, stdout);
+    if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // A character GBK lacks, or bytes that are no UTF-8: one "?" for the
+    // whole sequence.
+    std::fputc('?', stdout);
+    do {
+      ++in;
+      --in_left;
+    } while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xC0U) == 0x80U);
+  }
+  iconv_close(to_gbk);
+}
+
+#endif
 
 void write_line_end() {
   std::fputc('\n', stdout);

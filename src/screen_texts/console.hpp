@@ -10,4 +10,14 @@ void write_text(const char* gbk);
 // A newline, then a flush.
 void write_line_end();
 
+// A text from the system, a file's path say, in the system's own form:
+// UTF-16 on Windows, bytes in the user's charset elsewhere. A console or
+// terminal is shown its characters; a pipe or a file gets it as GBK, with
+// "?" for a character GBK lacks.
+#ifdef _WIN32
+void write_native(const wchar_t* text);
+#else
+void write_native(const char* text);
+#endif
+
 }  // namespace screen

@@ -1,0 +1,91 @@
+#include "phone/port.hpp"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "phone/output_lines.hpp"
+
+namespace phone {
+namespace {
+
+// adb's own default.
+constexpr unsigned default_port = 5037;
+
+unsigned long u32_at(const unsigned char* bytes) {
+  return static_cast<unsigned long>(bytes[0]) | static_cast<unsigned long>(bytes[1]) << 8U |
+         static_cast<unsigned long>(bytes[2]) << 16U | static_cast<unsigned long>(bytes[3]) << 24U;
+}
+
+// A whole field in the given base, or 0 where it is not one.
+unsigned long number(const char* field, unsigned base) {
+  unsigned long value = 0;
+  if (*field == '\0') return 0;
+  for (; *field != '\0'; ++field) {
+    const char c = *field;
+    const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                           : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                           : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                                                  : base;
+    if (digit >= base || value > (ULONG_MAX - digit) / base) return 0;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+unsigned port_from(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return default_port;
+  unsigned value = 0;
+  for (const char* c = setting; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return default_port;
+    value = value * 10 + static_cast<unsigned>(*c - '0');
+    if (value > 65535) return default_port;
+  }
+  return value == 0 ? default_port : value;
+}
+
+unsigned adb_port() { return port_from(std::getenv("ANDROID_ADB_SERVER_PORT")); }
+
+unsigned long listening_inode(std::FILE* table, unsigned port) {
+  // "sl local_address rem_address st tx:rx tr:tm retrnsmt uid timeout inode",
+  // addresses as HEX:PORT in hex, the state 0A for a listener. Read by hand:
+  // a scanf would bring a C99 scanf into the Windows exe.
+  Line line;
+  while (read_line(table, line)) {
+    const char* fields[10] = {};
+    std::size_t count = 0;
+    for (char* c = line.text; *c != '\0' && count < 10;) {
+      while (*c == ' ') *c++ = '\0';
+      if (*c == '\0') break;
+      fields[count++] = c;
+      while (*c != ' ' && *c != '\0') ++c;
+    }
+    if (count < 10) continue;
+    const char* const colon = std::strrchr(fields[1], ':');
+    if (colon == nullptr || number(colon + 1, 16) != port || number(fields[3], 16) != 0x0A) {
+      continue;
+    }
+    const unsigned long inode = number(fields[9], 10);
+    if (inode != 0) return inode;
+  }
+  return 0;
+}
+
+unsigned long listening_pid(const unsigned char* table, std::size_t size, const TcpLayout& layout,
+                            unsigned port) {
+  if (size < tcp_rows_at) return 0;
+  const unsigned long count = u32_at(table);
+  const std::size_t room = (size - tcp_rows_at) / layout.row_size;
+  for (std::size_t i = 0; i < count && i < room; ++i) {
+    const unsigned char* const row = table + tcp_rows_at + i * layout.row_size;
+    const unsigned row_port = static_cast<unsigned>(row[layout.port_at]) << 8U | row[layout.port_at + 1];
+    if (row_port == port && u32_at(row + layout.state_at) == tcp_state_listen) {
+      return u32_at(row + layout.pid_at);
+    }
+  }
+  return 0;
+}
+
+}  // namespace phone

@@ -1,0 +1,50 @@
+// Which program listens on adb's server port: the culprit when adb cannot
+// start its server, or a call hangs.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace phone {
+
+// A path as the system gives it: UTF-16 on Windows, bytes elsewhere.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+
+// The port adb's server uses: ANDROID_ADB_SERVER_PORT where it holds a
+// number from 1 to 65535, else 5037.
+unsigned port_from(const char* setting);
+unsigned adb_port();
+
+// The full path of the program listening on the port, or null where none is
+// found or it cannot be told (no listener, no process id, no access).
+const PathChar* port_holder(unsigned port);
+
+// The walks that find the listener, fed by the tests as well.
+
+// A /proc/net/tcp or /proc/net/tcp6 table: the inode of the socket listening
+// on the port, or 0.
+unsigned long listening_inode(std::FILE* table, unsigned port);
+
+// A table as Windows' GetExtendedTcpTable gives it: a 32-bit count, then
+// rows of fixed size, each with its local port (network order, in the low
+// half of a 32-bit field), its state and its owning process id.
+struct TcpLayout {
+  std::size_t row_size;
+  std::size_t port_at;
+  std::size_t state_at;
+  std::size_t pid_at;
+};
+inline constexpr TcpLayout tcp4_layout{24, 8, 0, 20};   // MIB_TCPROW_OWNER_PID
+inline constexpr TcpLayout tcp6_layout{56, 20, 48, 52};  // MIB_TCP6ROW_OWNER_PID
+inline constexpr std::size_t tcp_rows_at = 4;
+inline constexpr unsigned long tcp_state_listen = 2;  // MIB_TCP_STATE_LISTEN
+
+// The process id of the listener on the port, or 0.
+unsigned long listening_pid(const unsigned char* table, std::size_t size, const TcpLayout& layout,
+                            unsigned port);
+
+}  // namespace phone

@@ -1,0 +1,93 @@
+// The listener found through the system's TCP tables with their owning
+// process ids, and that process's full image path. iphlpapi.dll is loaded
+// from the system folder only when needed, so the exe imports nothing but
+// the system's core DLLs.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+#include <windows.h>
+
+#include <cstddef>
+
+#include "phone/port.hpp"
+
+namespace phone {
+namespace {
+
+static_assert(offsetof(MIB_TCPTABLE_OWNER_PID, table) == tcp_rows_at);
+static_assert(offsetof(MIB_TCP6TABLE_OWNER_PID, table) == tcp_rows_at);
+static_assert(sizeof(MIB_TCPROW_OWNER_PID) == tcp4_layout.row_size);
+static_assert(offsetof(MIB_TCPROW_OWNER_PID, dwLocalPort) == tcp4_layout.port_at);
+static_assert(offsetof(MIB_TCPROW_OWNER_PID, dwState) == tcp4_layout.state_at);
+static_assert(offsetof(MIB_TCPROW_OWNER_PID, dwOwningPid) == tcp4_layout.pid_at);
+static_assert(sizeof(MIB_TCP6ROW_OWNER_PID) == tcp6_layout.row_size);
+static_assert(offsetof(MIB_TCP6ROW_OWNER_PID, dwLocalPort) == tcp6_layout.port_at);
+static_assert(offsetof(MIB_TCP6ROW_OWNER_PID, dwState) == tcp6_layout.state_at);
+static_assert(offsetof(MIB_TCP6ROW_OWNER_PID, dwOwningPid) == tcp6_layout.pid_at);
+
+using GetTable = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
+
+// A path Windows allows, with its long form.
+constexpr DWORD path_capacity = 32768;
+
+HMODULE system_library(const wchar_t* name) {
+  // Windows 7 without its loader update knows no LOAD_LIBRARY_SEARCH_*: there
+  // the full path in the system folder does the same.
+  HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (library != nullptr) return library;
+  static wchar_t path[MAX_PATH + 32];
+  const UINT size = GetSystemDirectoryW(path, MAX_PATH);
+  if (size == 0 || size >= MAX_PATH) return nullptr;
+  path[size] = L'\\';
+  for (UINT i = 0; name[i] != L'\0' && i < 30; ++i) {
+    path[size + 1 + i] = name[i];
+    path[size + 2 + i] = L'\0';
+  }
+  return LoadLibraryW(path);
+}
+
+unsigned long listening_pid(GetTable get_table, ULONG family, const TcpLayout& layout,
+                            unsigned port) {
+  DWORD size = 0;
+  if (get_table(nullptr, &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0) !=
+          ERROR_INSUFFICIENT_BUFFER ||
+      size == 0) {
+    return 0;
+  }
+  // Room for a few more listeners that may come between the two calls.
+  size += 16 * static_cast<DWORD>(layout.row_size);
+  void* const table = HeapAlloc(GetProcessHeap(), 0, size);
+  if (table == nullptr) return 0;
+  unsigned long pid = 0;
+  if (get_table(table, &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0) == NO_ERROR) {
+    pid = listening_pid(static_cast<const unsigned char*>(table), size, layout, port);
+  }
+  HeapFree(GetProcessHeap(), 0, table);
+  return pid;
+}
+
+}  // namespace
+
+const PathChar* port_holder(unsigned port) {
+  const HMODULE library = system_library(L"iphlpapi.dll");
+  if (library == nullptr) return nullptr;
+  // The documented way to take a function from a library loaded at run time.
+  const auto get_table =
+      reinterpret_cast<GetTable>(reinterpret_cast<void*>(GetProcAddress(library, "GetExtendedTcpTable")));
+  unsigned long pid = 0;
+  if (get_table != nullptr) {
+    pid = listening_pid(get_table, AF_INET, tcp4_layout, port);
+    if (pid == 0) pid = listening_pid(get_table, AF_INET6, tcp6_layout, port);
+  }
+  FreeLibrary(library);
+  if (pid == 0) return nullptr;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return nullptr;
+  static wchar_t path[path_capacity];
+  DWORD size = path_capacity;
+  const bool named = QueryFullProcessImageNameW(process, 0, path, &size) != 0;
+  CloseHandle(process);
+  return named ? path : nullptr;
+}
+
+}  // namespace phone
