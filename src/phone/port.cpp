@@ -57,10 +57,11 @@ unsigned long listening_inode(std::FILE* table, unsigned port) {
     const char* fields[10] = {};
     std::size_t count = 0;
     for (char* c = line.text; *c != '\0' && count < 10;) {
-      while (*c == ' ') *c++ = '\0';
+      while (*c == ' ') ++c;
       if (*c == '\0') break;
       fields[count++] = c;
       while (*c != ' ' && *c != '\0') ++c;
+      if (*c == ' ') *c++ = '\0';
     }
     if (count < 10) continue;
     const char* const colon = std::strrchr(fields[1], ':');

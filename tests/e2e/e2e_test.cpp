@@ -5,8 +5,12 @@
 // program's own tables. What the phone prints is spliced into a transcript
 // where it says {devices} and {phone}, what the program says of packages it
 // removes where it says {fallback}, and why a run is not done at {reason}.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -116,6 +121,32 @@ std::string optimised_phone(const std::string& states = "dddd", const std::strin
 // The same phone in another state of adb's: unplugged, unauthorized, ...
 std::string in_state(const std::string& state, const std::string& device_state) {
   return state.substr(0, state.find('\n')) + " " + device_state + state.substr(state.find('\n'));
+}
+
+// adb that answers so many calls, then hangs on every call.
+std::string hanging_after(int calls) { return "hang_after " + std::to_string(calls) + "\n"; }
+
+// How many calls the model's adb answers before it hangs; -1: it never does.
+int hangs_after(const std::string& state) {
+  const std::size_t at = state.find("hang_after ");
+  return at == std::string::npos ? -1 : std::stoi(state.substr(at + 11));
+}
+
+// adb that cannot start its server, another program holding its port.
+const std::string server_fails = "server_fails\n";
+const std::string server_error =
+    "* daemon not running; starting now at tcp:5037\n"
+    "ADB server didn't ACK\n"
+    "* failed to start daemon\n"
+    "adb: failed to check server version: cannot connect to daemon\n";
+
+// The time limit on adb's calls that the rows where adb hangs give the
+// program, in seconds.
+constexpr int short_limit = 2;
+
+Setup with_limit(Setup setup, int seconds) {
+  setup.env.push_back("MIUI_ADB_TIMEOUT=" + std::to_string(seconds));
+  return setup;
 }
 
 // An emulator running on the computer, as adb lists it on its own; a device
@@ -226,6 +257,11 @@ const char reason_unauthorized[] =
 const char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
 const char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
 const char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
+const char reason_adb_silent[] =
+    "adb没有响应：请在任务管理器中结束adb.exe和使用adb的其他程序（如手机助手、安卓模拟器），"
+    "或重启电脑，再重新运行程序";
+const char reason_adb_server[] =
+    "adb服务无法启动：请关闭占用adb端口的其他程序（如手机助手、安卓模拟器），再重新运行程序";
 const char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";
 const char reason_no_apps[] =
     "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
@@ -251,11 +287,14 @@ struct Removal {
 struct Reason {
   std::string text;
   std::vector<std::string> packages;
+  // The program on adb's port, where the box names it.
+  std::string port_holder{};
 };
 
 // How far a run goes.
 enum class Reach {
   quits,     // the answer is not 1: nothing more runs
+  check,     // stops at the device check, adb not answering
   no_phone,  // stops before any command: no one phone ready
   no_apps,   // stops before any command: no device has any of the four
   runs,      // runs the commands and reads the phone's state
@@ -282,6 +321,8 @@ struct Scenario {
   // The serials of the devices asked which packages they have, in order;
   // empty: the phone alone, where the run gets that far.
   std::vector<std::string> asked{};
+  // Whether a program of the test's own listens on adb's server port.
+  bool port_taken = false;
 };
 
 const std::string all_frozen = new_states("disabled-user", all_four);
@@ -678,6 +719,60 @@ std::vector<Scenario> scenarios() {
        .answered = 2,
        .asked = {phone_serial, address}},
 
+      // adb that never answers: each call has its limit, and the run stops
+      // at the first one ended, naming the cause. Right at the device check
+      // it stops before the pause.
+      {.name = "stops_when_adb_hangs_at_the_device_check",
+       .setup = with_limit({O, hanging_after(0) + phone()}, short_limit),
+       .steps = {},
+       .transcript = "stuck_at_check.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::check,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_adb_hangs_finding_the_phone",
+       .setup = with_limit({O, hanging_after(1) + phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "fails_when_adb_hangs_on_a_command",
+       .setup = with_limit({O, hanging_after(3) + phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = true},
+      // Slow, but within the limit: nothing is cut.
+      {.name = "optimises_when_adb_is_slow_within_the_limit",
+       .setup = with_limit({O, phone("eeee", "slow 1\n")}, 3),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      // adb cannot start its server: another program holds its port, and
+      // the box names it where the system tells.
+      {.name = "stops_when_adb_cannot_start_its_server",
+       .setup = {O, server_fails + phone()},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_server, {}},
+       .errors = server_error,
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true,
+       .port_taken = true},
+
       // The restore program: the same stages with its own texts and commands.
       {.name = "restores_on_1",
        .setup = {R, optimised_phone()},
@@ -778,6 +873,26 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "eeee",
        .folder_left = false},
+      {.name = "restore_stops_when_adb_hangs_finding_the_phone",
+       .setup = with_limit({R, hanging_after(1) + optimised_phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "restore_stops_when_adb_cannot_start_its_server",
+       .setup = {R, server_fails + optimised_phone()},
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_adb_server, {}},
+       .errors = server_error,
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "dddd",
+       .folder_left = false,
+       .port_taken = true},
       {.name = "restore_stops_without_a_device",
        .setup = {R, in_state(optimised_phone(), "unplugged")},
        .steps = answer_1,
@@ -851,7 +966,10 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 // What adb devices prints for the model's state: nothing where there is no
 // adb, else a line for each device attached, in the model's order.
 std::string devices_output(const std::string& phone_state) {
-  if (phone_state.empty()) return "";
+  if (phone_state.empty() || phone_state.find("server_fails\n") != std::string::npos ||
+      phone_state.find("hang_after 0\n") != std::string::npos) {
+    return "";
+  }
   std::string devices = "List of devices attached\n";
   for (const std::string& line : lines_of(phone_state)) {
     std::istringstream words(line);
@@ -877,6 +995,7 @@ std::string expected_output(const Scenario& s) {
 
   std::string reason = s.reason.text;
   for (const std::string& name : s.reason.packages) reason += "\n  " + name;
+  if (!s.reason.port_holder.empty()) reason += "\n  占用adb端口的程序：" + s.reason.port_holder;
 
   replace(text, "{devices}", devices_output(s.setup.phone));
   replace(text, "{phone}", s.phone_output, false);
@@ -901,9 +1020,9 @@ std::vector<std::string> visible_calls(const Scenario& s) {
 // find the phone, the query of all its packages on each device asked; then
 // the commands, the state queries, the removals and the queries once more;
 // and the device list once more when the run is not done.
-std::vector<std::string> expected_calls(const Scenario& s) {
+std::vector<std::string> planned_calls(const Scenario& s) {
   std::vector<std::string> calls = {"devices"};
-  if (s.reach == Reach::quits) return calls;
+  if (s.reach == Reach::quits || s.reach == Reach::check) return calls;
   calls.emplace_back("devices");
 
   // The devices asked which packages they have, in adb's order: by default
@@ -939,6 +1058,26 @@ std::vector<std::string> expected_calls(const Scenario& s) {
   }
   for (const std::string& call : aimed) to_phone(call);
   if (s.exit_status != 0) calls.emplace_back("devices");
+  return calls;
+}
+
+// What adb's log shows of them: where adb hangs, the calls it answered and
+// the one it hung on, and nothing after; where it cannot start its server,
+// each call failing.
+std::vector<std::string> expected_calls(const Scenario& s) {
+  std::vector<std::string> calls = planned_calls(s);
+  const int hang_after = hangs_after(s.setup.phone);
+  const auto as_logged = [](const std::string& how, std::string& call) {
+    const std::size_t device_end = call.find(": ");
+    call = how + ": " + (device_end == std::string::npos ? call : call.substr(device_end + 2));
+  };
+  if (hang_after >= 0 && calls.size() > static_cast<std::size_t>(hang_after)) {
+    calls.resize(static_cast<std::size_t>(hang_after) + 1);
+    as_logged("hangs", calls.back());
+  }
+  if (s.setup.phone.find("server_fails\n") != std::string::npos) {
+    for (std::string& call : calls) as_logged("fails", call);
+  }
   return calls;
 }
 
@@ -982,13 +1121,18 @@ struct Devices {
 
 Devices by_device(const std::string& state) {
   Devices devices;
+  bool in_device = false;
   bool in_phone = false;
   for (const std::string& line : lines_of(state)) {
     std::istringstream words(line);
     std::string word, serial;
     words >> word >> serial;
-    if (word == "device") in_phone = serial == phone_serial;
-    (in_phone ? devices.phone : devices.others).push_back(line);
+    if (word == "device") {
+      in_device = true;
+      in_phone = serial == phone_serial;
+    }
+    // What comes before the first device describes adb itself.
+    if (in_device) (in_phone ? devices.phone : devices.others).push_back(line);
   }
   std::sort(devices.others.begin(), devices.others.end());
   return devices;
@@ -1091,11 +1235,62 @@ TEST_P(ShippedExe, HoldsTheResultForThirtySeconds) {
   EXPECT_TRUE(held_for_the_closing_wait(run, expected.size(), Build::shipped));
 }
 
+// A listener on a loopback port of the test's own, closed with the test.
+class PortTaken {
+ public:
+  PortTaken() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof loopback;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&loopback), size) != 0 ||
+        listen(fd_, 1) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&loopback), &size) != 0) {
+      throw std::runtime_error("cannot listen on loopback");
+    }
+    port_ = ntohs(loopback.sin_port);
+  }
+  ~PortTaken() { close(fd_); }
+  PortTaken(const PortTaken&) = delete;
+  PortTaken& operator=(const PortTaken&) = delete;
+  unsigned port() const { return port_; }
+  int fd() const { return fd_; }
+  // Wakes whatever waits to accept on it.
+  void stop() const { shutdown(fd_, SHUT_RDWR); }
+
+ private:
+  int fd_ = -1;
+  unsigned port_ = 0;
+};
+
+std::string own_path() {
+  return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// The processes still running from the test's folder: the fake adb, say.
+std::vector<std::string> left_running(const std::string& dir) {
+  const std::string folder = std::filesystem::path(dir).filename().string();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string cmdline = read_file(entry.path().string() + "/cmdline");
+    if (cmdline.find(folder) != std::string::npos) left.push_back(cmdline);
+  }
+  return left;
+}
+
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {
-  const Scenario& s = GetParam();
+  Scenario s = GetParam();
+  std::optional<PortTaken> taken;
+  if (s.port_taken) {
+    taken.emplace();
+    s.setup.env.push_back("ANDROID_ADB_SERVER_PORT=" + std::to_string(taken->port()));
+    if (names_port_holders) s.reason.port_holder = own_path();
+  }
   TempDir dir;
   Process run;
   Clock::time_point last_typed;
+  const Clock::time_point started = Clock::now();
   ASSERT_TRUE(run_through(dir.path(), s.setup, s.steps, run, last_typed));
 
   const std::string expected = expected_output(s);
@@ -1123,6 +1318,19 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   } else {
     const Seconds after_last_input = run.exited_at - last_typed;
     EXPECT_LE(after_last_input.count(), 5.0) << "seconds from the answer to the exit";
+  }
+
+  if (hangs_after(s.setup.phone) >= 0) {
+    // The hung call is ended at its limit, with all it started: the whole
+    // run takes the limit, the closing wait and the calls before.
+    const Seconds took = run.exited_at - started;
+    EXPECT_LE(took.count(), short_limit + 1 + 6.0) << "seconds for the whole run";
+    std::vector<std::string> left = left_running(dir.path());
+    for (int i = 0; i < 30 && !left.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      left = left_running(dir.path());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << "a call's processes outlived it";
   }
 }
 
@@ -1275,6 +1483,46 @@ TEST_P(Interrupt, StopsTheRunAtOnce) {
   EXPECT_EQ(run.out.find("----------------------------"), std::string::npos) << run.out;
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(lines_of(read_file(log)), first_calls);
+}
+
+// The real adb client, where it is installed, against a program on its port
+// that is not adb: it cannot start its server there, and the box says so and
+// names that program, here the test itself.
+TEST(RealAdb, NamesTheProgramOnItsPort) {
+  const char real_adb[] = "/usr/bin/adb";
+  if (!std::filesystem::exists(real_adb)) GTEST_SKIP() << "no adb installed";
+  PortTaken taken;
+  // Answers whatever adb asks with something that is not adb's protocol.
+  std::thread answering([&taken] {
+    for (;;) {
+      const int connection = accept(taken.fd(), nullptr, nullptr);
+      if (connection < 0) return;
+      char request[256];
+      if (read(connection, request, sizeof request) > 0) {
+        const char reply[] = "HTTP/1.0 400 Bad Request\r\n\r\n";
+        (void)!write(connection, reply, sizeof reply - 1);
+      }
+      close(connection);
+    }
+  });
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(O, ""));
+  std::filesystem::create_symlink(real_adb, dir.path() + "/adb");
+  // adb keeps its keys and its server's log there, not in the user's home.
+  launch.env.push_back("HOME=" + dir.path());
+  launch.env.push_back("TMPDIR=" + dir.path());
+  launch.env.push_back("ANDROID_ADB_SERVER_PORT=" + std::to_string(taken.port()));
+  Process run = start(launch);
+  Clock::time_point last_typed;
+  const testing::AssertionResult played = play(answer_1, run, last_typed);
+  taken.stop();
+  answering.join();
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 1);
+  const std::string box = to_gbk(std::string(reason_adb_server) + "\n  占用adb端口的程序：" +
+                                 own_path() + "\n----------------------------\n");
+  EXPECT_NE(run.out.find(box), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

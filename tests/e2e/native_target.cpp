@@ -5,8 +5,12 @@ namespace e2e {
 Launch prepare(const std::string& dir, const Setup& setup) {
   // PATH holds only the test's folder, so the adb that a developer has
   // installed can never answer in place of the fake one.
-  return Launch{{program_file(setup)}, lay_out_phone(dir, setup, "adb"), {"PATH=" + dir}};
+  Launch launch{{program_file(setup)}, lay_out_phone(dir, setup, "adb"), {"PATH=" + dir}};
+  launch.env.insert(launch.env.end(), setup.env.begin(), setup.env.end());
+  return launch;
 }
+
+const bool names_port_holders = true;
 
 std::string console_text(const std::string& text) { return text; }
 

@@ -31,6 +31,8 @@ struct Setup {
   // Started from another folder than the one holding the program and adb.
   bool elsewhere;
   Build build;
+  // More of the program's environment, NAME=value.
+  std::vector<std::string> env{};
 };
 
 // Lays out dir as a user would have it and says how to start the program
@@ -43,6 +45,10 @@ Launch prepare(const std::string& dir, const Setup& setup);
 // to start the program in.
 const char* program_file(const Setup& setup);
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name);
+
+// Whether the box can name the program on adb's port here: Wine's TCP table
+// gives no owning process.
+extern const bool names_port_holders;
 
 // Output and input text with the platform's console line ends.
 std::string console_text(const std::string& text);

@@ -14,11 +14,16 @@ Launch prepare(const std::string& dir, const Setup& setup) {
                              std::filesystem::copy_options::overwrite_existing);
   const std::string cwd = lay_out_phone(dir, setup, "adb.exe");
   const char* home = std::getenv("HOME");
-  return Launch{{WINE, exe},
+  Launch launch{{WINE, exe},
                 cwd,
                 {std::string("HOME=") + (home ? home : "/tmp"), "WINEPREFIX=" WINE_PREFIX,
                  "WINEDEBUG=-all", "PATH=/usr/bin:/bin"}};
+  // Wine hands its own environment on to the Windows program.
+  launch.env.insert(launch.env.end(), setup.env.begin(), setup.env.end());
+  return launch;
 }
+
+const bool names_port_holders = false;
 
 std::string console_text(const std::string& text) {
   std::string crlf;

@@ -6,8 +6,15 @@
 // "devices" for the device list, "SERIAL: ARGS" for a call a device
 // answered, "nowhere: ARGS" for one that reached none.
 //
-// The state file, a line each. "device" starts a device; every line after it
-// describes that device, up to the next "device":
+// The state file, a line each. Lines before the first "device" describe adb
+// itself:
+//   hang_after N           adb answers N more calls, then every call hangs
+//                          (logged, then never returns), as with a wedged
+//                          server
+//   server_fails           adb cannot start its server: every call says so
+//                          and exits 1, as when another program holds its port
+// "device" starts a device; every line after it describes that device, up to
+// the next "device":
 //   device SERIAL [STATE]  an attached device, in the state "device" (attached
 //                          and authorised) unless another is given
 //                          (unauthorized, offline, ...; unplugged: no longer
@@ -64,6 +71,12 @@ struct Phone {
   std::map<std::string, std::set<std::string>> marks;  // refuse, protect, ...: the names
 };
 
+// adb itself, as the lines before the first device describe it.
+struct Adb {
+  int hang_after = -1;  // -1: never hangs
+  bool server_fails = false;
+};
+
 const char* const mark_words[] = {"refuse", "protect", "keep", "ignore", "wiped"};
 
 bool marked(const Phone& phone, const std::string& mark, const std::string& name) {
@@ -84,7 +97,7 @@ std::string own_folder() {
 #endif
 }
 
-std::vector<Phone> load(const std::string& file) {
+std::vector<Phone> load(const std::string& file, Adb& adb) {
   std::vector<Phone> devices;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
@@ -97,7 +110,11 @@ std::vector<Phone> load(const std::string& file) {
       if (!state.empty()) devices.back().state = state;
       continue;
     }
-    if (devices.empty()) continue;
+    if (devices.empty()) {
+      if (word == "hang_after") adb.hang_after = std::stoi(name);
+      if (word == "server_fails") adb.server_fails = true;
+      continue;
+    }
     Phone& phone = devices.back();
     if (word == "unplug_after") phone.unplug_after = std::stoi(name);
     if (word == "legacy") phone.legacy = true;
@@ -113,8 +130,10 @@ std::vector<Phone> load(const std::string& file) {
   return devices;
 }
 
-void save(const std::vector<Phone>& devices, const std::string& file) {
+void save(const Adb& adb, const std::vector<Phone>& devices, const std::string& file) {
   std::ofstream out(file);
+  if (adb.hang_after >= 0) out << "hang_after " << adb.hang_after << "\n";
+  if (adb.server_fails) out << "server_fails\n";
   for (const Phone& phone : devices) {
     out << "device " << phone.serial << (phone.state == "device" ? "" : " " + phone.state) << "\n";
     if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
@@ -310,6 +329,10 @@ void pause_for(int seconds) {
 #endif
 }
 
+[[noreturn]] void hang() {
+  for (;;) pause_for(3600);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,12 +343,29 @@ int main(int argc, char** argv) {
 #endif
   const std::string folder = own_folder();
   const std::string state_file = folder + "/phone";
-  std::vector<Phone> devices = load(state_file);
+  Adb adb;
+  std::vector<Phone> devices = load(state_file, adb);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::ofstream log(folder + "/adb.log", std::ios::app);
 
   Answer answer;
-  if (args.size() == 1 && args[0] == "devices") {
+  if (adb.hang_after == 0) {
+    log << "hangs: " << joined(args) << std::endl;
+    hang();
+  }
+  if (adb.hang_after > 0) {
+    --adb.hang_after;
+    save(adb, devices, state_file);
+  }
+  if (adb.server_fails) {
+    log << "fails: " << joined(args) << std::endl;
+    answer = {"",
+              "* daemon not running; starting now at tcp:5037\n"
+              "ADB server didn't ACK\n"
+              "* failed to start daemon\n"
+              "adb: failed to check server version: cannot connect to daemon\n",
+              1};
+  } else if (args.size() == 1 && args[0] == "devices") {
     log << "devices" << std::endl;
     answer.out = "List of devices attached\n";
     for (const Phone& phone : devices) {
@@ -338,7 +378,7 @@ int main(int argc, char** argv) {
       pause_for(phone->slow);
       answer = shell(*phone, std::vector<std::string>(args.begin() + 1, args.end()));
       if (phone->unplug_after > 0 && --phone->unplug_after == 0) phone->state = "unplugged";
-      save(devices, state_file);
+      save(adb, devices, state_file);
       if (phone->legacy) answer = {with_crlf(answer.out + answer.err), "", 0};
     } else {
       answer = {"", "adb: unknown command\n", 1};
