@@ -26,12 +26,15 @@ install(TARGETS miui-optimiser miui-restore RUNTIME DESTINATION .)
 # either configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md CHANGELOG.md)
 
-# The usage text in the ZIP is the README's section for users, as a file that
-# Notepad opens right on any Windows: UTF-8 with a byte order mark, CR LF.
+# The usage text in the ZIP is the README's section for users, as plain text
+# that Notepad opens right on any Windows, Windows 7's included: UTF-8 with a
+# byte order mark, CR LF.
+include(${PROJECT_SOURCE_DIR}/cmake/usage-text.cmake)
 file(READ README.md readme)
 string(REGEX MATCH "\n## 使用说明[^\n]*\n(.*)\n## For developers" _ "${readme}")
+usage_text("${CMAKE_MATCH_1}" usage)
 string(ASCII 239 187 191 bom)
-string(REPLACE "\n" "\r\n" usage "${CMAKE_MATCH_1}")
+string(REPLACE "\n" "\r\n" usage "${usage}")
 set(USAGE_TEXT ${PROJECT_BINARY_DIR}/README.txt)
 file(WRITE ${USAGE_TEXT} "${bom}${usage}")
 

@@ -57,8 +57,10 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
     const std::string serial = text.substr(0, tab);
     if (serial.rfind("emulator-", 0) == 0) continue;
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
+    const bool recovery = state == "recovery" || state == "sideload" || state == "rescue";
     devices.push_back({state == "device"         ? phone::State::ready
                        : state == "unauthorized" ? phone::State::unauthorized
+                       : recovery                ? phone::State::not_booted
                                                  : phone::State::other,
                        serial});
   }
@@ -128,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       : want_devices.size() > 1                             ? phone::Attached::several
       : want_devices[0].state == phone::State::ready        ? phone::Attached::ready
       : want_devices[0].state == phone::State::unauthorized ? phone::Attached::unauthorized
+      : want_devices[0].state == phone::State::not_booted   ? phone::Attached::not_booted
                                                             : phone::Attached::other_state;
   const std::string want_serial = want_devices.size() == 1 ? want_devices[0].serial : "";
   if (summary.attached != want_attached || summary.serial != want_serial) fail("summary", data);

@@ -32,8 +32,10 @@ const DevicesCase devices_cases[] = {
      header + "8a7c1d2e\tno permissions (missing udev rules? user is in the plugdev group); see "
               "[http://developer.android.com/tools/device.html]\n\n",
      Attached::other_state, "8a7c1d2e"},
-    {"one_in_recovery", header + "8a7c1d2e\trecovery\n\n", Attached::other_state, "8a7c1d2e"},
-    {"one_in_sideload", header + "8a7c1d2e\tsideload\n\n", Attached::other_state, "8a7c1d2e"},
+    {"one_in_recovery", header + "8a7c1d2e\trecovery\n\n", Attached::not_booted, "8a7c1d2e"},
+    {"one_in_sideload", header + "8a7c1d2e\tsideload\n\n", Attached::not_booted, "8a7c1d2e"},
+    {"one_in_rescue", header + "8a7c1d2e\trescue\n\n", Attached::not_booted, "8a7c1d2e"},
+    {"one_in_bootloader", header + "8a7c1d2e\tbootloader\n\n", Attached::other_state, "8a7c1d2e"},
     // A state is the whole of what follows the tab.
     {"state_that_starts_like_device", header + "8a7c1d2e\tdevices\n\n", Attached::other_state,
      "8a7c1d2e"},

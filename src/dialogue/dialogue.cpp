@@ -71,9 +71,10 @@ void write_failed_box(const char* heading, const Cause& cause) {
 }
 
 // Every run that got past the answer ends the same way, its result on the
-// console for the whole wait.
+// console for the whole wait; the remarks on how well it went follow a run
+// that is done only.
 int close_run(const Program& program, int status) {
-  screen::write_block(program.closing);
+  screen::write_block(status == 0 ? program.closing : program.not_done_closing);
   sleep_ms(closing_wait_ms);
   return status;
 }

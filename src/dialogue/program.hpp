@@ -26,14 +26,17 @@ struct Program {
   const char* not_started_heading;
   // Over the box of a run that went on and is not done.
   const char* failed_heading;
+  // After the done box.
   screen::Block closing;
+  // After a box that is not done: no remarks on how well it went.
+  screen::Block not_done_closing;
 };
 
 inline constexpr Program optimiser = {
     screen::introduction_block, screen::plan_block, screen::confirmation_block,
     screen::start_block,        commands_of(optimisation), removals,
     nullptr,                    screen::completion_box_done, texts::not_started_heading,
-    texts::failed_heading,      screen::closing_block,
+    texts::failed_heading,      screen::closing_block,       screen::notice_closing_block,
 };
 
 // Undoes the optimiser's work on the packages; the removed folder comes back
@@ -43,7 +46,7 @@ inline constexpr Program restore = {
     screen::restore_start_block,        commands_of(restoration), nullptr,
     phone::known_query,                 screen::restore_box_done,
     texts::restore_not_started_heading, texts::restore_failed_heading,
-    screen::restore_closing_block,
+    screen::notice_closing_block,       screen::notice_closing_block,
 };
 
 }  // namespace dialogue

@@ -38,6 +38,14 @@ void copy_serial(char* to, const char* serial) {
   std::memcpy(to, serial, std::strlen(serial) + 1);
 }
 
+// Windows' own exit codes for an exe that cannot be loaded: a DLL not found,
+// an entry point not found, a bad image, a DLL whose start failed. adb.exe
+// copied without AdbWinApi.dll ends so on every call.
+bool is_loader_failure(int status) {
+  const unsigned code = static_cast<unsigned>(status);
+  return code == 0xC0000135U || code == 0xC0000139U || code == 0xC000007BU || code == 0xC0000142U;
+}
+
 // The device list, or null with the reason adb gave none.
 const char* list_devices(DeviceList& list) {
   list.count = 0;
@@ -48,6 +56,7 @@ const char* list_devices(DeviceList& list) {
   const int status = close_query(query);
   if (status == ended) return texts::reason_adb_silent;
   if (status == not_found) return texts::reason_no_adb;
+  if (is_loader_failure(status)) return texts::reason_adb_broken;
   // adb lists devices, none at all included, with status 0: anything else
   // is adb that could not reach or start its server.
   if (status != 0) return texts::reason_adb_server;
@@ -62,6 +71,8 @@ const char* reason_for(Attached attached) {
       return texts::reason_several;
     case Attached::unauthorized:
       return texts::reason_unauthorized;
+    case Attached::not_booted:
+      return texts::reason_not_booted;
     case Attached::other_state:
       return texts::reason_offline;
     case Attached::ready:

@@ -11,7 +11,8 @@ namespace phone {
 enum class State {
   ready,         // "device": attached and authorised
   unauthorized,  // has not yet allowed this computer to debug it
-  other,         // offline, without permissions, in recovery, ...
+  not_booted,    // in its recovery: recovery, sideload or rescue
+  other,         // offline, without permissions, ...
 };
 
 struct Device {
@@ -40,7 +41,8 @@ enum class Attached {
   none,
   several,
   unauthorized,  // one, which has not yet allowed this computer to debug it
-  other_state,   // one, offline, without permissions, in recovery, ...
+  not_booted,    // one, in its recovery rather than its system
+  other_state,   // one, offline, without permissions, ...
   ready,         // one, in the state "device"
 };
 

@@ -15,26 +15,42 @@ namespace phone {
 
 void find_adb_beside_program() {
 #ifdef _WIN32
+  // No "system error" box for a call that cannot start (adb.exe without its
+  // DLLs, say): the calls inherit this mode, and their exit status tells.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The longest environment variable Windows allows, with "PATH=", the folder
-  // and a separator in front of it.
+  // in quotes and a separator in front of it.
   constexpr DWORD capacity = 32767;
-  static wchar_t entry[5 + capacity + 1 + capacity + 1];
-  wchar_t* const folder = entry + 5;
+  static wchar_t entry[6 + capacity + 2 + capacity + 1];
+  wchar_t* const folder = entry + 6;
   const DWORD length = GetModuleFileNameW(nullptr, folder, capacity);
   if (length == 0 || length >= capacity) return;
   wchar_t* const last_slash = std::wcsrchr(folder, L'\\');
   if (last_slash == nullptr) return;
-  std::wmemcpy(entry, L"PATH=", 5);
   // The backslash stays: a drive's root must not become "C:", which names
   // the current folder of that drive.
-  wchar_t* const separator = last_slash + 1;
-  *separator = L';';
-  const DWORD old_length = GetEnvironmentVariableW(L"PATH", separator + 1, capacity);
+  wchar_t* end = last_slash + 1;
+  *end = L'\0';
+  // cmd.exe looks in the current folder before PATH: the exe's own folder
+  // there, the adb.exe beside it is found first, whatever folder the exe was
+  // started from (a shortcut's, an emulator's, System32 as administrator).
+  SetCurrentDirectoryW(folder);
+  // A ";" in the folder's name would split the entry in two: quoted, it
+  // stays one.
+  const bool quoted = std::wcschr(folder, L';') != nullptr;
+  wchar_t* const start = quoted ? entry : entry + 1;
+  std::wmemcpy(start, L"PATH=", 5);
+  if (quoted) {
+    entry[5] = L'"';
+    *end++ = L'"';
+  }
+  *end = L';';
+  const DWORD old_length = GetEnvironmentVariableW(L"PATH", end + 1, capacity);
   if (old_length >= capacity) return;
-  if (old_length == 0) *separator = L'\0';
+  if (old_length == 0) *end = L'\0';
   // _wputenv changes the runtime's copy of the environment and the process's
-  // own, so system and _popen hand it to cmd.exe either way.
-  _wputenv(entry);
+  // own, which the calls inherit.
+  _wputenv(start);
 #endif
 }
 

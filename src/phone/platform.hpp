@@ -3,9 +3,11 @@
 
 namespace phone {
 
-// Windows: puts the program's own folder first on the PATH its commands see,
-// so that adb.exe kept beside it is found whatever folder it was started
-// from. Elsewhere adb is found on PATH as it stands.
+// Windows: makes the program's own folder the current folder and puts it
+// first on the PATH its commands see, so that the adb.exe kept beside it is
+// found whatever folder it was started from; and keeps Windows from showing
+// an error box for a call that cannot start. Elsewhere adb is found on PATH
+// as it stands.
 void find_adb_beside_program();
 
 // Every adb call from now on goes to the device with this serial, whatever

@@ -65,7 +65,9 @@ inline constexpr const char* restore_start[] = {texts::restore_start, LE, LE};
 inline constexpr const char* restore_box_done[] = {
     LE, rule_dashes, LE, restore_done, LE, rule_dashes, LE};
 
-inline constexpr const char* restore_closing[] = {LE, closing_notice};
+// The closing notice alone: the restore program's closing, and the
+// optimiser's after a box that is not done.
+inline constexpr const char* notice_closing[] = {LE, closing_notice};
 
 }  // namespace items
 
@@ -85,6 +87,6 @@ inline constexpr Block restore_introduction_block = block_of(items::restore_intr
 inline constexpr Block restore_confirmation_block = block_of(items::restore_confirmation);
 inline constexpr Block restore_start_block = block_of(items::restore_start);
 inline constexpr Block restore_box_done = block_of(items::restore_box_done);
-inline constexpr Block restore_closing_block = block_of(items::restore_closing);
+inline constexpr Block notice_closing_block = block_of(items::notice_closing);
 
 }  // namespace screen

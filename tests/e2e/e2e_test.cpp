@@ -144,6 +144,23 @@ const std::string server_error =
 // program, in seconds.
 constexpr int short_limit = 2;
 
+// The program and adb in a folder of that name.
+Setup in_folder(Setup setup, const std::string& folder) {
+  setup.folder = folder;
+  return setup;
+}
+
+// Another adb in the folder the program is started from.
+Setup with_decoy_adb(Setup setup) {
+  setup.decoy_adb = true;
+  return setup;
+}
+
+Setup with_env(Setup setup, const std::string& entry) {
+  setup.env.push_back(entry);
+  return setup;
+}
+
 Setup with_limit(Setup setup, int seconds) {
   setup.env.push_back("MIUI_ADB_TIMEOUT=" + std::to_string(seconds));
   return setup;
@@ -257,6 +274,10 @@ const char reason_unauthorized[] =
 const char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
 const char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
 const char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
+const char reason_adb_broken[] =
+    "adb无法运行：adb.exe需要和AdbWinApi.dll、AdbWinUsbApi.dll放在同一个文件夹里，"
+    "请把本程序放进完整的platform-tools文件夹，再重新运行程序";
+const char reason_not_booted[] = "手机正处于恢复模式：请重启手机进入系统，再重新运行程序";
 const char reason_adb_silent[] =
     "adb没有响应：请在任务管理器中结束adb.exe和使用adb的其他程序（如手机助手、安卓模拟器），"
     "或重启电脑，再重新运行程序";
@@ -450,6 +471,38 @@ std::vector<Scenario> scenarios() {
        .after = "dddd",
        .folder_left = false},
 
+      // Wherever it is started from, only the adb beside the program runs,
+      // and a folder's name cannot split the way to it.
+      {.name = "finds_adb_beside_it_from_a_folder_with_another_adb",
+       .setup = with_decoy_adb({O, phone(), true}),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "optimises_in_a_folder_whose_name_holds_a_semicolon",
+       .setup = in_folder({O, phone()}, "tools;backup"),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      // Under a locale whose code page lacks the name's characters; Wine
+      // needs a UTF-8 locale of its host to start an exe there at all.
+      {.name = "optimises_in_a_folder_with_a_chinese_name",
+       .setup = with_env(in_folder({O, phone()}, "手机工具"), "LANG=C.UTF-8"),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+
       // A package the phone will not freeze is removed for the user instead.
       {.name = "removes_one_refused_in_miuis_words",
        .setup = {O, phone("eeee", "refuse com.miui.bugreport\n")},
@@ -599,6 +652,16 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "not_started.txt",
        .reason = {reason_offline, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      // In its recovery, not its system: replugging does not help.
+      {.name = "stops_when_the_phone_is_in_sideload",
+       .setup = {O, in_state(phone(), "sideload")},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_not_booted, {}},
        .exit_status = 1,
        .reach = Reach::no_phone,
        .after = "eeee",
@@ -957,6 +1020,23 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "eeee",
        .folder_left = false},
+#ifdef WINE
+      // adb.exe copied without its DLLs: Windows cannot load it, and shows no
+      // box for it; the program names the cause.
+      {.name = "stops_when_adb_exe_cannot_load",
+       .setup = [] {
+         Setup setup{O, phone()};
+         setup.broken_adb = true;
+         return setup;
+       }(),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_broken, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+#endif
   };
 }
 
@@ -997,7 +1077,7 @@ std::string expected_output(const Scenario& s) {
   for (const std::string& name : s.reason.packages) reason += "\n  " + name;
   if (!s.reason.port_holder.empty()) reason += "\n  占用adb端口的程序：" + s.reason.port_holder;
 
-  replace(text, "{devices}", devices_output(s.setup.phone));
+  replace(text, "{devices}", s.setup.broken_adb ? "" : devices_output(s.setup.phone));
   replace(text, "{phone}", s.phone_output, false);
   replace(text, "{fallback}", fallback, false);
   replace(text, "{reason}", console_text(to_gbk(reason)), false);
@@ -1065,6 +1145,8 @@ std::vector<std::string> planned_calls(const Scenario& s) {
 // the one it hung on, and nothing after; where it cannot start its server,
 // each call failing.
 std::vector<std::string> expected_calls(const Scenario& s) {
+  // An adb that cannot be loaded logs nothing.
+  if (s.setup.broken_adb) return {};
   std::vector<std::string> calls = planned_calls(s);
   const int hang_after = hangs_after(s.setup.phone);
   const auto as_logged = [](const std::string& how, std::string& call) {
@@ -1288,10 +1370,13 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     if (names_port_holders) s.reason.port_holder = own_path();
   }
   TempDir dir;
+  // Where the program and adb are.
+  const std::string home = s.setup.folder.empty() ? dir.path() : dir.path() + "/" + s.setup.folder;
+  std::filesystem::create_directories(home);
   Process run;
   Clock::time_point last_typed;
   const Clock::time_point started = Clock::now();
-  ASSERT_TRUE(run_through(dir.path(), s.setup, s.steps, run, last_typed));
+  ASSERT_TRUE(run_through(home, s.setup, s.steps, run, last_typed));
 
   const std::string expected = expected_output(s);
   EXPECT_EQ(run.out, expected);
@@ -1303,14 +1388,16 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     // the queries are never heard, and nothing more is tried.
     EXPECT_EQ(lines_naming_adb(run.err), visible_calls(s).size()) << run.err;
   } else {
-    EXPECT_EQ(lines_of(read_file(dir.path() + "/adb.log")), expected_calls(s));
+    EXPECT_EQ(lines_of(read_file(home + "/adb.log")), expected_calls(s));
     EXPECT_EQ(run.err, s.errors);
-    const PhoneState after = state_of(dir.path());
+    const PhoneState after = state_of(home);
     EXPECT_EQ(after.packages, s.after);
     EXPECT_EQ(after.folder, s.folder_left);
     EXPECT_EQ(after.wiped, std::vector<std::string>{}) << "a removal must keep the data";
-    EXPECT_EQ(by_device(read_file(dir.path() + "/phone")).others, by_device(s.setup.phone).others)
+    EXPECT_EQ(by_device(read_file(home + "/phone")).others, by_device(s.setup.phone).others)
         << "only the phone may change";
+    EXPECT_FALSE(std::filesystem::exists(home + "/elsewhere/adb.log"))
+        << "the adb in the folder the program was started from was called";
   }
 
   if (s.reach != Reach::quits) {

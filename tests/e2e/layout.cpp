@@ -14,7 +14,12 @@ const char* program_file(const Setup& setup) {
 
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name) {
   if (!setup.phone.empty()) {
-    std::filesystem::copy_file(FAKE_ADB, dir + "/" + adb_name,
+#ifdef BROKEN_ADB
+    const char* const adb = setup.broken_adb ? BROKEN_ADB : FAKE_ADB;
+#else
+    const char* const adb = FAKE_ADB;
+#endif
+    std::filesystem::copy_file(adb, dir + "/" + adb_name,
                                std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir + "/phone") << setup.phone;
   }
@@ -23,6 +28,10 @@ std::string lay_out_phone(const std::string& dir, const Setup& setup, const std:
   if (!setup.elsewhere) return dir;
   const std::string elsewhere = dir + "/elsewhere";
   std::filesystem::create_directory(elsewhere);
+  if (setup.decoy_adb) {
+    std::filesystem::copy_file(FAKE_ADB, elsewhere + "/" + adb_name);
+    std::ofstream(elsewhere + "/phone") << setup.phone;
+  }
   return elsewhere;
 }
 

@@ -33,6 +33,15 @@ struct Setup {
   Build build;
   // More of the program's environment, NAME=value.
   std::vector<std::string> env{};
+  // The folder, inside the case's own, that holds the program and adb; empty:
+  // the case's folder itself.
+  std::string folder{};
+  // Another adb in the folder the program is started from, which must
+  // never be called.
+  bool decoy_adb = false;
+  // An adb.exe that Windows cannot load, its DLL missing, in place of the
+  // fake one.
+  bool broken_adb = false;
 };
 
 // Lays out dir as a user would have it and says how to start the program

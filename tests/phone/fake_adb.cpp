@@ -39,6 +39,7 @@
 // only device attached, and says so when it cannot.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -84,20 +85,19 @@ bool marked(const Phone& phone, const std::string& mark, const std::string& name
   return found != phone.marks.end() && found->second.count(name) != 0;
 }
 
-std::string own_folder() {
-  char path[4096] = {};
+// The folder this program is in, found with the wide API on Windows, so that
+// a folder named in characters the system's code page lacks works too.
+std::filesystem::path own_folder() {
 #ifdef _WIN32
-  GetModuleFileNameA(nullptr, path, sizeof path - 1);
-  std::string p = path;
-  return p.substr(0, p.find_last_of("\\/"));
+  wchar_t path[32768] = {};
+  GetModuleFileNameW(nullptr, path, 32767);
+  return std::filesystem::path(path).parent_path();
 #else
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string p(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return p.substr(0, p.rfind('/'));
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 #endif
 }
 
-std::vector<Phone> load(const std::string& file, Adb& adb) {
+std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
   std::vector<Phone> devices;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
@@ -130,7 +130,7 @@ std::vector<Phone> load(const std::string& file, Adb& adb) {
   return devices;
 }
 
-void save(const Adb& adb, const std::vector<Phone>& devices, const std::string& file) {
+void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesystem::path& file) {
   std::ofstream out(file);
   if (adb.hang_after >= 0) out << "hang_after " << adb.hang_after << "\n";
   if (adb.server_fails) out << "server_fails\n";
@@ -341,12 +341,12 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  const std::string folder = own_folder();
-  const std::string state_file = folder + "/phone";
+  const std::filesystem::path folder = own_folder();
+  const std::filesystem::path state_file = folder / "phone";
   Adb adb;
   std::vector<Phone> devices = load(state_file, adb);
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::ofstream log(folder + "/adb.log", std::ios::app);
+  std::ofstream log(folder / "adb.log", std::ios::app);
 
   Answer answer;
   if (adb.hang_after == 0) {
