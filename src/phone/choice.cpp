@@ -42,7 +42,7 @@ void copy_serial(char* to, const char* serial) {
 // an entry point not found, a bad image, a DLL whose start failed. adb.exe
 // copied without AdbWinApi.dll ends so on every call.
 bool is_loader_failure(int status) {
-  const unsigned code = static_cast<unsigned>(status);
+  const auto code = static_cast<unsigned>(status);
   return code == 0xC0000135U || code == 0xC0000139U || code == 0xC000007BU || code == 0xC0000142U;
 }
 
