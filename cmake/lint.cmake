@@ -6,7 +6,7 @@ find_program(CPPCHECK cppcheck REQUIRED)
 add_test(NAME clang_tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${PROGRAM_SOURCES}
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 add_test(NAME cppcheck
-         COMMAND ${CPPCHECK} --enable=warning,style,performance,portability --std=c++17
+         COMMAND ${CPPCHECK} --enable=warning,style,performance,portability --std=c++20
                  --error-exitcode=1 --inline-suppr --quiet -I src ${PROGRAM_SOURCES}
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(clang_tidy cppcheck PROPERTIES LABELS lint)

@@ -75,7 +75,7 @@ phone::Listing oracle_listing(const std::vector<OracleLine>& lines) {
     if (line.truncated) continue;
     const std::string name = c_string(line.text.substr(8));
     for (std::size_t i = 0; i < phone::package_count; ++i) {
-      if (name == phone::packages[i]) listing.named |= 1U << i;
+      if (name == phone::packages[i].name) listing.named |= 1U << i;
     }
   }
   return listing;

@@ -3,23 +3,27 @@
 #pragma once
 
 #include "dialogue/commands.hpp"
-#include "phone/queries.hpp"
+#include "phone/choice.hpp"
 #include "screen_texts/blocks.hpp"
+#include "screen_texts/texts.hpp"
 
 namespace dialogue {
+
+// What the program tries for a package the phone would not change.
+enum class Fallback {
+  none,
+  remove_for_user,  // its removal for the phone's user, its data kept
+};
 
 struct Program {
   screen::Block introduction;
   screen::Block plan;  // may be empty: written just before the confirmation
   screen::Block confirmation;
   screen::Block start;
-  Commands commands;
-  // For a package the phone would not change, the line that removes it for
-  // the user instead, in the order of packages; null where there is none.
-  const char* const* fallback;
-  // Null: the program wants none of the packages enabled. Otherwise the query
-  // of every package the phone has, each of which the program wants enabled.
-  const char* known_query;
+  PackageSteps steps;  // run for each package in turn
+  Commands after;      // then these
+  phone::Wanted wanted;
+  Fallback fallback;
   screen::Block done_box;
   // Over the box of a run that stopped before any command: no phone, or
   // nothing on it to act on.
@@ -33,20 +37,37 @@ struct Program {
 };
 
 inline constexpr Program optimiser = {
-    screen::introduction_block, screen::plan_block, screen::confirmation_block,
-    screen::start_block,        commands_of(optimisation), removals,
-    nullptr,                    screen::completion_box_done, texts::not_started_heading,
-    texts::failed_heading,      screen::closing_block,       screen::notice_closing_block,
+    .introduction = screen::introduction_block,
+    .plan = screen::plan_block,
+    .confirmation = screen::confirmation_block,
+    .start = screen::start_block,
+    .steps = steps_of(freeze),
+    .after = commands_of(folder_removal),
+    .wanted = phone::Wanted::not_enabled,
+    .fallback = Fallback::remove_for_user,
+    .done_box = screen::completion_box_done,
+    .not_started_heading = texts::not_started_heading,
+    .failed_heading = texts::failed_heading,
+    .closing = screen::closing_block,
+    .not_done_closing = screen::notice_closing_block,
 };
 
 // Undoes the optimiser's work on the packages; the removed folder comes back
 // by itself.
 inline constexpr Program restore = {
-    screen::restore_introduction_block, screen::no_block,  screen::restore_confirmation_block,
-    screen::restore_start_block,        commands_of(restoration), nullptr,
-    phone::known_query,                 screen::restore_box_done,
-    texts::restore_not_started_heading, texts::restore_failed_heading,
-    screen::notice_closing_block,       screen::notice_closing_block,
+    .introduction = screen::restore_introduction_block,
+    .plan = screen::no_block,
+    .confirmation = screen::restore_confirmation_block,
+    .start = screen::restore_start_block,
+    .steps = steps_of(bring_back),
+    .after = no_commands,
+    .wanted = phone::Wanted::enabled,
+    .fallback = Fallback::none,
+    .done_box = screen::restore_box_done,
+    .not_started_heading = texts::restore_not_started_heading,
+    .failed_heading = texts::restore_failed_heading,
+    .closing = screen::notice_closing_block,
+    .not_done_closing = screen::notice_closing_block,
 };
 
 }  // namespace dialogue

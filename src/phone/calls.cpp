@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "phone/setting.hpp"
+
 namespace phone {
 namespace {
 
@@ -15,14 +17,7 @@ int noted(int status) {
 }  // namespace
 
 unsigned limit_from(const char* setting) {
-  if (setting == nullptr || *setting == '\0') return default_limit_s;
-  unsigned value = 0;
-  for (const char* c = setting; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return default_limit_s;
-    value = value * 10 + static_cast<unsigned>(*c - '0');
-    if (value > 3600) return default_limit_s;
-  }
-  return value == 0 ? default_limit_s : value;
+  return whole_number_in(setting, {.low = 1, .high = 3600, .otherwise = default_limit_s});
 }
 
 unsigned call_limit_s() {

@@ -6,7 +6,6 @@
 #include "phone/calls.hpp"
 #include "phone/platform.hpp"
 #include "phone/queries.hpp"
-#include "screen_texts/texts.hpp"
 
 namespace phone {
 namespace {
@@ -46,39 +45,14 @@ bool is_loader_failure(int status) {
   return code == 0xC0000135U || code == 0xC0000139U || code == 0xC000007BU || code == 0xC0000142U;
 }
 
-// The device list, or null with the reason adb gave none.
-const char* list_devices(DeviceList& list) {
+// The device list, or why adb gave none.
+std::optional<Reason> list_devices(DeviceList& list) {
   list.count = 0;
-  if (call_was_ended()) return texts::reason_adb_silent;
+  if (call_was_ended()) return Reason::adb_silent;
   std::FILE* query = open_query(devices_query);
-  if (query == nullptr) return texts::reason_unknown;
+  if (query == nullptr) return Reason::unknown;
   list = read_devices(query);
-  const int status = close_query(query);
-  if (status == ended) return texts::reason_adb_silent;
-  if (status == not_found) return texts::reason_no_adb;
-  if (is_loader_failure(status)) return texts::reason_adb_broken;
-  // adb lists devices, none at all included, with status 0: anything else
-  // is adb that could not reach or start its server.
-  if (status != 0) return texts::reason_adb_server;
-  return nullptr;
-}
-
-const char* reason_for(Attached attached) {
-  switch (attached) {
-    case Attached::none:
-      return texts::reason_no_device;
-    case Attached::several:
-      return texts::reason_several;
-    case Attached::unauthorized:
-      return texts::reason_unauthorized;
-    case Attached::not_booted:
-      return texts::reason_not_booted;
-    case Attached::other_state:
-      return texts::reason_offline;
-    case Attached::ready:
-      break;
-  }
-  return nullptr;
+  return list_reason(close_query(query));
 }
 
 }  // namespace
@@ -90,11 +64,50 @@ bool ask(const char* query_line, Listing& listing) {
   return close_query(query) == 0;
 }
 
-const char* choose_phone(Known& known) {
+std::optional<Reason> list_reason(int status) {
+  if (status == ended) return Reason::adb_silent;
+  if (status == not_found) return Reason::no_adb;
+  if (is_loader_failure(status)) return Reason::adb_broken;
+  // adb lists devices, none at all included, with status 0: anything else
+  // is adb that could not reach or start its server.
+  if (status != 0) return Reason::adb_server;
+  return std::nullopt;
+}
+
+std::optional<Reason> devices_reason(Attached attached, bool any_left_out) {
+  switch (attached) {
+    case Attached::none:
+      return any_left_out ? Reason::no_apps : Reason::no_device;
+    case Attached::several:
+      return Reason::several;
+    case Attached::unauthorized:
+      return Reason::unauthorized;
+    case Attached::not_booted:
+      return Reason::not_booted;
+    case Attached::other_state:
+      return Reason::offline;
+    case Attached::ready:
+      break;
+  }
+  return std::nullopt;
+}
+
+Cause cause_on_phone(PackageSet not_as_wanted, bool judged_command_failed) {
+  if (not_as_wanted != 0) return {Reason::refused, not_as_wanted};
+  if (judged_command_failed) return {Reason::folder};
+  return {Reason::unknown};
+}
+
+Cause cause_of(Reason reason) {
+  const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
+  return {reason, 0, adb_at_fault ? port_holder(adb_port()) : nullptr};
+}
+
+std::optional<Reason> choose_phone(Known& known) {
   known.left_out_count = 0;
   known.phone[0] = '\0';
   static DeviceList list;
-  if (const char* const reason = list_devices(list)) return reason;
+  if (const auto reason = list_devices(list)) return reason;
   // Past the capacity, devices are only counted: they cannot be asked, and
   // stay.
   for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
@@ -105,23 +118,35 @@ const char* choose_phone(Known& known) {
     copy_serial(known.left_out[known.left_out_count++], list.items[i].serial);
     drop(list, i);
   }
-  if (call_was_ended()) return texts::reason_adb_silent;
+  if (call_was_ended()) return Reason::adb_silent;
   const Devices devices = summarise(list);
-  if (devices.attached == Attached::none && known.left_out_count > 0) return texts::reason_no_apps;
-  if (const char* const reason = reason_for(devices.attached)) return reason;
+  if (const auto reason = devices_reason(devices.attached, known.left_out_count > 0)) {
+    return reason;
+  }
   copy_serial(known.phone, devices.serial);
   aim_at(devices.serial);
-  return nullptr;
+  return std::nullopt;
 }
 
-Cause cause_of(const char* reason) {
-  const bool adb_at_fault = reason == texts::reason_adb_silent || reason == texts::reason_adb_server;
-  return {reason, 0, adb_at_fault ? port_holder(adb_port()) : nullptr};
+PhoneState read_phone(Wanted wanted) {
+  Listing enabled;
+  // A working phone always has enabled packages, so an empty list of them
+  // means the query never really ran.
+  const bool enabled_read = ask(enabled_query, enabled) && enabled.packages > 0;
+  if (wanted == Wanted::not_enabled) return {enabled_read, enabled.named};
+  Listing known;
+  const bool known_read = ask(known_query, known);
+  return {enabled_read && known_read, known.named & ~enabled.named};
 }
 
-Cause find_cause(const Known& known, PackageSet not_as_wanted, bool judged_command_failed) {
+std::optional<Cause> judge(const Known& known, const PhoneState& state,
+                           bool judged_command_failed) {
+  if (call_was_ended()) return cause_of(Reason::adb_silent);
+  if (state.read && state.not_as_wanted == 0 && !judged_command_failed) return std::nullopt;
+  // Not done: the device list once more, with the devices left out at the
+  // start kept out unasked, and the phone not asked again.
   static DeviceList list;
-  if (const char* const reason = list_devices(list)) return cause_of(reason);
+  if (const auto reason = list_devices(list)) return cause_of(*reason);
   for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
     const Device& device = list.items[i];
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, known.phone) == 0;
@@ -131,12 +156,10 @@ Cause find_cause(const Known& known, PackageSet not_as_wanted, bool judged_comma
       ++i;
     }
   }
-  if (call_was_ended()) return cause_of(texts::reason_adb_silent);
+  if (call_was_ended()) return cause_of(Reason::adb_silent);
   // None left: the phone is gone, as it had the apps when the run began.
-  if (const char* const reason = reason_for(summarise(list).attached)) return cause_of(reason);
-  if (not_as_wanted != 0) return {texts::reason_refused, not_as_wanted, nullptr};
-  if (judged_command_failed) return cause_of(texts::reason_folder);
-  return cause_of(texts::reason_unknown);
+  if (const auto reason = devices_reason(summarise(list).attached, false)) return cause_of(*reason);
+  return cause_on_phone(state.not_as_wanted, judged_command_failed);
 }
 
 }  // namespace phone

@@ -1,10 +1,14 @@
-// Which device is the phone, and why a run is not done.
+// Which device is the phone, what became of it, and why a run is not done:
+// the phone's policy, in the phone's terms.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
+#include "phone/cause.hpp"
 #include "phone/devices.hpp"
 #include "phone/listing.hpp"
 #include "phone/packages.hpp"
-#include "phone/port.hpp"
 
 namespace phone {
 
@@ -22,28 +26,42 @@ struct Known {
 
 // Asks adb, quietly, which devices it sees, and each device that is ready
 // whether it has any of the four apps: one that lists packages and none of
-// them is not the phone, wherever it is attached. Null where exactly one
+// them is not the phone, wherever it is attached. No value where exactly one
 // phone is left and ready: every later adb call is then aimed at it.
-// Otherwise the reason there is none to act on, as a text that says what to
-// do about it.
-const char* choose_phone(Known& known);
+// Otherwise why there is none to act on.
+std::optional<Reason> choose_phone(Known& known);
 
-// Why a run is not done: a text that says what to do about it, the
-// packages it names, if any, and the program on adb's port where adb could
-// not start its server or did not answer, if one is found.
-struct Cause {
-  const char* reason;
-  PackageSet packages;
-  const PathChar* port_holder;
+// How the programs want the four to end up.
+enum class Wanted {
+  not_enabled,  // disabled, removed for the user, or not on the phone
+  enabled,      // each that the phone has, installed for the user and enabled
 };
 
-// The cause for a reason that names no packages.
-Cause cause_of(const char* reason);
+// The phone's own word on the result: a command's exit status can claim a
+// change the phone never made, or report as a failure one it had no need of.
+struct PhoneState {
+  bool read;                 // every query ran and the phone listed packages
+  PackageSet not_as_wanted;  // as the last listings show them
+};
 
-// Where the phone is still there and ready, the cause lies on it: the
-// packages not as the program wants them, or a judged command that failed
-// (the optimiser's folder removal). The devices left out at the start stay
-// left out unasked.
-Cause find_cause(const Known& known, PackageSet not_as_wanted, bool judged_command_failed);
+PhoneState read_phone(Wanted wanted);
+
+// The verdict on a run that went on: no value where the work is done,
+// otherwise its cause. A judged command is the optimiser's folder removal.
+std::optional<Cause> judge(const Known& known, const PhoneState& state,
+                           bool judged_command_failed);
+
+// The decisions above, on what adb said; the tests' tables feed them.
+
+// What the device list's exit status says of adb: no value where it listed.
+std::optional<Reason> list_reason(int status);
+
+// Of the devices left after those that are not the phone: no value where one
+// phone is there and ready. None left means no phone at all, or, where some
+// were left out for lacking the four, none with the apps.
+std::optional<Reason> devices_reason(Attached attached, bool any_left_out);
+
+// Where the phone is still there and ready, the cause lies on it.
+Cause cause_on_phone(PackageSet not_as_wanted, bool judged_command_failed);
 
 }  // namespace phone

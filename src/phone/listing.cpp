@@ -21,7 +21,7 @@ Listing read_listing(std::FILE* in) {
     // A cut line is a package, but its name is not known.
     if (line.truncated) continue;
     for (std::size_t i = 0; i < package_count; ++i) {
-      if (std::strcmp(line.text + prefix_size, packages[i]) == 0) listing.named |= 1U << i;
+      if (std::strcmp(line.text + prefix_size, packages[i].name) == 0) listing.named |= 1U << i;
     }
   }
   return listing;

@@ -1,20 +1,70 @@
-// The system packages both programs act on, as pm lists them, in the order
-// the programs treat and name them.
+// The system packages both programs act on, one row each, in the order the
+// programs treat and name them. A package's name is written here once; every
+// command line about it is made from it at compile time.
 #pragma once
 
 #include <cstddef>
 
 namespace phone {
 
-inline constexpr const char* packages[] = {
-    "com.miui.systemAdSolution",
-    "com.xiaomi.ab",
-    "com.miui.bugreport",
-    "com.miui.analytics",
+// Two constant strings joined at compile time into one.
+template <std::size_t A, std::size_t B>
+struct Joined {
+  char text[A + B - 1];
+};
+
+template <std::size_t A, std::size_t B>
+constexpr Joined<A, B> join(const char (&a)[A], const char (&b)[B]) {
+  Joined<A, B> joined{};
+  for (std::size_t i = 0; i + 1 < A; ++i) joined.text[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) joined.text[A - 1 + i] = b[i];
+  return joined;
+}
+
+// What the programs run for one package.
+struct Package {
+  const char* name;  // as pm lists it
+  const char* disable;
+  // Removed for the phone's user only, its data kept, so that pm
+  // install-existing can bring it back.
+  const char* remove;
+  const char* install;
+  const char* enable;
+};
+
+template <const auto& Name>
+struct Lines {
+  static constexpr auto disable = join("adb shell pm disable-user ", Name);
+  static constexpr auto remove = join("adb shell pm uninstall -k --user 0 ", Name);
+  static constexpr auto install = join("adb shell pm install-existing ", Name);
+  static constexpr auto enable = join("adb shell pm enable ", Name);
+};
+
+template <const auto& Name>
+constexpr Package row() {
+  using L = Lines<Name>;
+  return {Name, L::disable.text, L::remove.text, L::install.text, L::enable.text};
+}
+
+inline constexpr char ad_solution[] = "com.miui.systemAdSolution";
+inline constexpr char ab_testing[] = "com.xiaomi.ab";
+inline constexpr char bug_report[] = "com.miui.bugreport";
+inline constexpr char analytics[] = "com.miui.analytics";
+
+inline constexpr Package packages[] = {
+    row<ad_solution>(),
+    row<ab_testing>(),
+    row<bug_report>(),
+    row<analytics>(),
 };
 inline constexpr std::size_t package_count = sizeof packages / sizeof packages[0];
 
 // Some of those packages: bit i stands for packages[i].
 using PackageSet = unsigned;
+
+// The ad app's cache folder on the shared storage, which the optimiser
+// deletes.
+inline constexpr auto folder_removal =
+    join(join("adb shell rm -f -r /sdcard/Android/data/", ad_solution).text, "/files");
 
 }  // namespace phone

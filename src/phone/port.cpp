@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "phone/output_lines.hpp"
+#include "phone/setting.hpp"
 
 namespace phone {
 namespace {
@@ -36,14 +37,7 @@ unsigned long number(const char* field, unsigned base) {
 }  // namespace
 
 unsigned port_from(const char* setting) {
-  if (setting == nullptr || *setting == '\0') return default_port;
-  unsigned value = 0;
-  for (const char* c = setting; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return default_port;
-    value = value * 10 + static_cast<unsigned>(*c - '0');
-    if (value > 65535) return default_port;
-  }
-  return value == 0 ? default_port : value;
+  return whole_number_in(setting, {.low = 1, .high = 65535, .otherwise = default_port});
 }
 
 unsigned adb_port() { return port_from(std::getenv("ANDROID_ADB_SERVER_PORT")); }

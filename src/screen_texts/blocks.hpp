@@ -23,51 +23,52 @@ void write_block(const Block& block);
 
 namespace items {
 
-using namespace texts;
-
 // A null item stands for a line end.
 inline constexpr const char* LE = nullptr;
 
 inline constexpr const char* introduction[] = {
-    rule_stars, LE, LE, author_line, LE, notice_free, LE, notice_backup, LE,
-    notice_risk, LE, LE, rule_stars, LE, LE, notice_tested, LE};
+    texts::rule_stars, LE, LE, texts::author_line, LE, texts::notice_free, LE, texts::notice_backup,
+    LE, texts::notice_risk, LE, LE, texts::rule_stars, LE, LE, texts::notice_tested, LE};
 
-inline constexpr const char* device_hint[] = {LE, texts::device_hint, LE, press_enter};
+inline constexpr const char* device_hint[] = {LE, texts::device_hint, LE, texts::press_enter};
 
 inline constexpr const char* plan[] = {
-    LE, LE, plan_heading, LE, plan_freeze, LE, plan_smooth, LE, plan_ads, LE,
-    backup_reminder};
+    LE, LE, texts::plan_heading, LE, texts::plan_freeze, LE, texts::plan_smooth, LE,
+    texts::plan_ads, LE, texts::backup_reminder};
 
-inline constexpr const char* confirmation[] = {LE, choice_line, LE, LE, input_prompt};
+inline constexpr const char* confirmation[] = {LE, texts::choice_line, LE, LE, texts::input_prompt};
 
-inline constexpr const char* start[] = {start_notice, LE, LE};
+inline constexpr const char* start[] = {texts::start_notice, LE, LE};
 
 inline constexpr const char* completion_box_done[] = {
-    LE, rule_dashes, LE, done_notice, LE, rule_dashes, LE};
+    LE, texts::rule_dashes, LE, texts::done_notice, LE, texts::rule_dashes, LE};
 
 // The box of a run that is not done opens with a heading and the reason, and
 // may list packages after them; the dialogue writes those lines.
-inline constexpr const char* failed_box_end[] = {rule_dashes, LE};
+inline constexpr const char* failed_box_end[] = {texts::rule_dashes, LE};
 
-inline constexpr const char* fallback[] = {fallback_notice, LE};
+inline constexpr const char* fallback[] = {texts::fallback_notice, LE};
 
 inline constexpr const char* closing[] = {
-    LE, remark_speed, LE, remark_caution, LE, remark_enough, LE, remark_why,
-    LE, remark_other_tool, LE, remark_signoff, LE, LE, closing_notice};
+    LE, texts::remark_speed, LE, texts::remark_caution, LE, texts::remark_enough, LE,
+    texts::remark_why, LE, texts::remark_other_tool, LE, texts::remark_signoff, LE, LE,
+    texts::closing_notice};
 
 inline constexpr const char* restore_introduction[] = {
-    rule_stars, LE, LE, restore_purpose, LE, restore_folder, LE, LE, rule_stars, LE};
+    texts::rule_stars, LE, LE, texts::restore_purpose, LE, texts::restore_folder, LE, LE,
+    texts::rule_stars, LE};
 
-inline constexpr const char* restore_confirmation[] = {LE, restore_choice, LE, LE, input_prompt};
+inline constexpr const char* restore_confirmation[] = {
+    LE, texts::restore_choice, LE, LE, texts::input_prompt};
 
 inline constexpr const char* restore_start[] = {texts::restore_start, LE, LE};
 
 inline constexpr const char* restore_box_done[] = {
-    LE, rule_dashes, LE, restore_done, LE, rule_dashes, LE};
+    LE, texts::rule_dashes, LE, texts::restore_done, LE, texts::rule_dashes, LE};
 
 // The closing notice alone: the restore program's closing, and the
 // optimiser's after a box that is not done.
-inline constexpr const char* notice_closing[] = {LE, closing_notice};
+inline constexpr const char* notice_closing[] = {LE, texts::closing_notice};
 
 }  // namespace items
 

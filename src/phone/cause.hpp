@@ -1,0 +1,38 @@
+// Why a run is not done, or did not start: the phone's side says it in
+// these types, and the screen's side says it in words.
+#pragma once
+
+#include "phone/packages.hpp"
+#include "phone/port.hpp"
+
+namespace phone {
+
+enum class Reason {
+  no_adb,        // the command interpreter finds no adb
+  adb_broken,    // adb.exe cannot be loaded: its DLLs are missing
+  adb_server,    // adb cannot reach or start its server
+  adb_silent,    // a call ran past its time limit
+  no_device,     // no phone attached
+  several,       // more than one device that may be the phone
+  unauthorized,  // the phone has not yet allowed this computer
+  not_booted,    // the phone is in its recovery, not its system
+  offline,       // the phone is attached in another state
+  no_apps,       // devices attached, none with any of the four apps
+  refused,       // the phone would not change some of the four
+  folder,        // the optimiser's folder removal failed
+  unknown,       // none of the above: the phone's own errors tell
+};
+
+struct Cause {
+  Reason reason;
+  // The packages the phone would not change, with Reason::refused.
+  PackageSet packages = 0;
+  // The program on adb's port, with adb_server or adb_silent, where found.
+  const PathChar* port_holder = nullptr;
+};
+
+// The cause for a reason, with the program on adb's port looked up where
+// adb is at fault.
+Cause cause_of(Reason reason);
+
+}  // namespace phone

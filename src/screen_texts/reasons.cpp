@@ -1,0 +1,46 @@
+#include "screen_texts/reasons.hpp"
+
+#include <cstddef>
+
+#include "screen_texts/texts.hpp"
+
+namespace screen {
+namespace {
+
+using phone::Reason;
+
+struct Said {
+  Reason reason;
+  const char* text;
+};
+
+// In the order of the reasons, which the check below holds it to.
+constexpr Said said[] = {
+    {Reason::no_adb, texts::reason_no_adb},
+    {Reason::adb_broken, texts::reason_adb_broken},
+    {Reason::adb_server, texts::reason_adb_server},
+    {Reason::adb_silent, texts::reason_adb_silent},
+    {Reason::no_device, texts::reason_no_device},
+    {Reason::several, texts::reason_several},
+    {Reason::unauthorized, texts::reason_unauthorized},
+    {Reason::not_booted, texts::reason_not_booted},
+    {Reason::offline, texts::reason_offline},
+    {Reason::no_apps, texts::reason_no_apps},
+    {Reason::refused, texts::reason_refused},
+    {Reason::folder, texts::reason_folder},
+    {Reason::unknown, texts::reason_unknown},
+};
+
+constexpr bool in_order() {
+  for (std::size_t i = 0; i < sizeof said / sizeof said[0]; ++i) {
+    if (static_cast<std::size_t>(said[i].reason) != i) return false;
+  }
+  return static_cast<std::size_t>(Reason::unknown) + 1 == sizeof said / sizeof said[0];
+}
+static_assert(in_order(), "a text for each reason, in the reasons' order");
+
+}  // namespace
+
+const char* reason_text(Reason reason) { return said[static_cast<std::size_t>(reason)].text; }
+
+}  // namespace screen
