@@ -159,7 +159,9 @@ std::optional<Cause> judge(const Known& known, const PhoneState& state,
   if (call_was_ended()) return cause_of(Reason::adb_silent);
   // None left: the phone is gone, as it had the apps when the run began.
   if (const auto reason = devices_reason(summarise(list).attached, false)) return cause_of(*reason);
-  return cause_on_phone(state.not_as_wanted, judged_command_failed);
+  // A state that was not read names no packages: the listings it would
+  // have come from are not the phone's word.
+  return cause_on_phone(state.read ? state.not_as_wanted : 0, judged_command_failed);
 }
 
 }  // namespace phone

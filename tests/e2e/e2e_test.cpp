@@ -926,6 +926,18 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "eeee",
        .folder_left = false},
+      // Only the list of enabled packages fails: nothing is known of what
+      // the phone refused, and the box says so rather than naming all four.
+      {.name = "restore_fails_when_the_enabled_list_fails",
+       .setup = {R, optimised_phone("dddd", "list_fails -e\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = restored(all_four),
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
       {.name = "restore_fails_when_pm_list_fails_on_legacy_shell",
        .setup = {R, optimised_phone("dddd", "legacy\nlist_fails\n")},
        .steps = answer_1,

@@ -23,8 +23,8 @@
 //   legacy                 its adb shell is the legacy one: one stream, CR LF
 //                          line ends, and exit status 0 whatever happened
 //   slow SECONDS           every shell command takes that long
-//   list_fails             pm list packages fails, as while the system is
-//                          still starting
+//   list_fails [FILTER]    pm list packages fails, as while the system is
+//                          still starting; with -e, -d or -u, only that one
 //   package NAME STATE     a package in the system image, STATE enabled,
 //                          disabled, or removed (uninstalled for the user)
 //   refuse NAME            pm refuses to change NAME's state (MIUI's words)
@@ -65,7 +65,7 @@ struct Phone {
   int unplug_after = 0;  // 0: stays
   bool legacy = false;
   int slow = 0;
-  bool list_fails = false;
+  std::string list_fails;  // the filter that fails, "all", or empty
   bool deny_rm = false;
   bool folder = false;
   std::map<std::string, std::string> packages;  // name, state; in name order
@@ -119,7 +119,7 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     if (word == "unplug_after") phone.unplug_after = std::stoi(name);
     if (word == "legacy") phone.legacy = true;
     if (word == "slow") phone.slow = std::stoi(name);
-    if (word == "list_fails") phone.list_fails = true;
+    if (word == "list_fails") phone.list_fails = name.empty() ? "all" : name;
     if (word == "deny_rm") phone.deny_rm = true;
     if (word == "folder") phone.folder = true;
     if (word == "package") phone.packages[name] = state;
@@ -139,7 +139,9 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
     if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
     if (phone.legacy) out << "legacy\n";
     if (phone.slow != 0) out << "slow " << phone.slow << "\n";
-    if (phone.list_fails) out << "list_fails\n";
+    if (!phone.list_fails.empty()) {
+      out << "list_fails" << (phone.list_fails == "all" ? "" : " " + phone.list_fails) << "\n";
+    }
     if (phone.deny_rm) out << "deny_rm\n";
     if (phone.folder) out << "folder\n";
     for (const auto& [name, state] : phone.packages) {
@@ -255,7 +257,7 @@ Answer shell(Phone& phone, const std::vector<std::string>& args) {
   }
   if (args.size() == 4 && args[0] == "pm" && args[1] == "list" && args[2] == "packages" &&
       (args[3] == "-e" || args[3] == "-d" || args[3] == "-u")) {
-    if (phone.list_fails) {
+    if (phone.list_fails == "all" || phone.list_fails == args[3]) {
       return {"", "Error: Could not access the Package Manager.  Is the system running?\n", 1};
     }
     return list(phone, args[3]);
