@@ -1329,6 +1329,49 @@ TEST_P(ShippedExe, HoldsTheResultForThirtySeconds) {
   EXPECT_TRUE(held_for_the_closing_wait(run, expected.size(), Build::shipped));
 }
 
+// Defined before the table's cases, so that ctest starts these longer
+// ones early.
+struct RoundTripCase {
+  const char* name;
+  std::string phone;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// The restore program undoes what the optimiser did, on the same phone: each
+// package is as it was before, its data kept, and only the removed folder
+// stays gone.
+TEST_P(RoundTrip, RestoreUndoesTheOptimiser) {
+  TempDir dir;
+  const std::string before = GetParam().phone;
+  std::string state = before;
+  for (const Program program : {O, R}) {
+    Process run;
+    Clock::time_point last_typed;
+    ASSERT_TRUE(run_through(dir.path(), e2e::Setup(program, state), answer_1, run, last_typed));
+    ASSERT_TRUE(WIFEXITED(run.wait_status));
+    EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
+    state = read_file(dir.path() + "/phone");
+    if (program == O) {
+      EXPECT_EQ(state_of(dir.path()).packages.find('e'), std::string::npos) << state;
+    }
+  }
+  std::string expected = before;
+  expected.erase(expected.find("folder\n"), std::string("folder\n").size());
+  EXPECT_EQ(sorted_lines(state), sorted_lines(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, RoundTrip,
+    testing::Values(RoundTripCase{"one_not_installed", phone("ee-e")},
+                    RoundTripCase{"hyperos_2", phone("eeee",
+                                                     "protect com.miui.systemAdSolution\n"
+                                                     "protect com.miui.analytics\n")}),
+    [](const testing::TestParamInfo<RoundTripCase>& p) { return std::string(p.param.name); });
+
 // A listener on a loopback port of the test's own, closed with the test.
 class PortTaken {
  public:
@@ -1432,47 +1475,6 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     EXPECT_EQ(left, std::vector<std::string>{}) << "a call's processes outlived it";
   }
 }
-
-struct RoundTripCase {
-  const char* name;
-  std::string phone;
-};
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
-
-class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
-
-// The restore program undoes what the optimiser did, on the same phone: each
-// package is as it was before, its data kept, and only the removed folder
-// stays gone.
-TEST_P(RoundTrip, RestoreUndoesTheOptimiser) {
-  TempDir dir;
-  const std::string before = GetParam().phone;
-  std::string state = before;
-  for (const Program program : {O, R}) {
-    Process run;
-    Clock::time_point last_typed;
-    ASSERT_TRUE(run_through(dir.path(), e2e::Setup(program, state), answer_1, run, last_typed));
-    ASSERT_TRUE(WIFEXITED(run.wait_status));
-    EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
-    state = read_file(dir.path() + "/phone");
-    if (program == O) {
-      EXPECT_EQ(state_of(dir.path()).packages.find('e'), std::string::npos) << state;
-    }
-  }
-  std::string expected = before;
-  expected.erase(expected.find("folder\n"), std::string("folder\n").size());
-  EXPECT_EQ(sorted_lines(state), sorted_lines(expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Phones, RoundTrip,
-    testing::Values(RoundTripCase{"one_not_installed", phone("ee-e")},
-                    RoundTripCase{"hyperos_2", phone("eeee",
-                                                     "protect com.miui.systemAdSolution\n"
-                                                     "protect com.miui.analytics\n")}),
-    [](const testing::TestParamInfo<RoundTripCase>& p) { return std::string(p.param.name); });
 
 // Types on a terminal once the program has settled at its prompt, and again
 // if the program shows no sign of having read it: input typed while Wine
