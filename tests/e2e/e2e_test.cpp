@@ -196,16 +196,6 @@ std::string restored(const std::vector<std::string>& names) {
   return out;
 }
 
-// What a legacy shell sends for the same output.
-std::string with_crlf(const std::string& text) {
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
-}
-
 const std::vector<std::string> all_four(std::begin(watched), std::end(watched));
 
 std::vector<std::string> all_but(const std::string& left_out) {

@@ -5,6 +5,15 @@
 
 namespace e2e {
 
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
 const char* program_file(const Setup& setup) {
   if (setup.build == Build::shipped) {
     return setup.program == Program::restore ? RESTORE_EXE : MIUI_EXE;

@@ -59,6 +59,9 @@ std::string lay_out_phone(const std::string& dir, const Setup& setup, const std:
 // gives no owning process.
 extern const bool names_port_holders;
 
+// The text with CR LF line ends.
+std::string with_crlf(const std::string& text);
+
 // Output and input text with the platform's console line ends.
 std::string console_text(const std::string& text);
 

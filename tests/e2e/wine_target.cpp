@@ -25,14 +25,7 @@ Launch prepare(const std::string& dir, const Setup& setup) {
 
 const bool names_port_holders = false;
 
-std::string console_text(const std::string& text) {
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
-}
+std::string console_text(const std::string& text) { return with_crlf(text); }
 
 }  // namespace e2e
 
