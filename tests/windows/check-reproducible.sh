@@ -19,9 +19,13 @@ release() {
     cpack --preset windows) >"$copy.log" 2>&1 || { cat "$copy.log" >&2; fail "the build in $copy failed"; }
 }
 
-release "$work/first"
+# Side by side, the second started a second after the first: their times
+# differ, and the suite does not wait for one after the other.
+release "$work/first" &
+first=$!
 sleep 1
 release "$work/second-elsewhere"
+wait "$first" || exit 1
 
 files=(miui-optimiser.exe miui-restore.exe "miui-optimiser-$version-windows-x64.zip" SHA256SUMS)
 for file in "${files[@]}"; do
