@@ -25,7 +25,7 @@ struct Call {
 Call query_call;
 HANDLE query_watch = nullptr;
 
-// cmd.exe, as the C runtime's system finds it.
+// cmd.exe, found as the C runtime's system() finds it.
 const char* interpreter() {
   static char path[MAX_PATH];
   const DWORD size = GetEnvironmentVariableA("COMSPEC", path, MAX_PATH);
@@ -97,6 +97,7 @@ DWORD WINAPI watch(LPVOID call) {
   return 0;
 }
 
+// The call's exit code, or ended where it ran past its limit.
 int finish(Call& call) {
   // An ended process is gone at once; the bound only guards against a
   // system that does not end it.
@@ -107,6 +108,7 @@ int finish(Call& call) {
   if (call.job != nullptr) CloseHandle(call.job);
   call.process = nullptr;
   call.job = nullptr;
+  if (call.timed_out != 0) return ended;
   return known ? static_cast<int>(code) : -1;
 }
 
@@ -116,9 +118,7 @@ int run_command(const char* line, unsigned limit_s) {
   Call call;
   if (!start(call, line, nullptr, limit_s)) return -1;
   wait_within_limit(call);
-  const bool timed_out = call.timed_out != 0;
-  const int status = finish(call);
-  return timed_out ? ended : status;
+  return finish(call);
 }
 
 std::FILE* open_query(const char* line, unsigned limit_s) {
@@ -135,9 +135,16 @@ std::FILE* open_query(const char* line, unsigned limit_s) {
     return nullptr;
   }
   // The output is read here; a watcher ends the call at its limit, which
-  // closes the pipe and so ends the read.
+  // closes the pipe and so ends the read. Without a watcher the call cannot
+  // be both read and bounded (waiting first would stall a call whose output
+  // fills the pipe), so it counts as not started.
   query_watch = CreateThread(nullptr, 0, watch, &query_call, 0, nullptr);
-  if (query_watch == nullptr) wait_within_limit(query_call);
+  if (query_watch == nullptr) {
+    end(query_call);
+    finish(query_call);
+    CloseHandle(read_end);
+    return nullptr;
+  }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | _O_TEXT);
   std::FILE* output = fd < 0 ? nullptr : _fdopen(fd, "r");
   if (output == nullptr) {
@@ -158,9 +165,7 @@ int close_query(std::FILE* query) {
     CloseHandle(query_watch);
     query_watch = nullptr;
   }
-  const bool timed_out = query_call.timed_out != 0;
-  const int status = finish(query_call);
-  return timed_out ? ended : status;
+  return finish(query_call);
 }
 
 }  // namespace phone::platform

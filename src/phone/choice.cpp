@@ -27,10 +27,19 @@ bool lacks_the_apps(const Device& device) {
   return ask(known_query, known) && known.packages > 0 && known.named == 0;
 }
 
-void drop(DeviceList& list, std::size_t i) {
-  const std::size_t kept = list.count < devices_capacity ? list.count : devices_capacity;
-  std::memmove(&list.items[i], &list.items[i + 1], (kept - i - 1) * sizeof list.items[0]);
-  --list.count;
+// Drops from the list each device that is not the phone. Past the capacity,
+// devices are only counted: they cannot be asked, and stay.
+template <typename NotThePhone>
+void leave_out(DeviceList& list, NotThePhone not_the_phone) {
+  for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
+    if (!not_the_phone(list.items[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t kept = list.count < devices_capacity ? list.count : devices_capacity;
+    std::memmove(&list.items[i], &list.items[i + 1], (kept - i - 1) * sizeof list.items[0]);
+    --list.count;
+  }
 }
 
 void copy_serial(char* to, const char* serial) {
@@ -108,16 +117,11 @@ std::optional<Reason> choose_phone(Known& known) {
   known.phone[0] = '\0';
   static DeviceList list;
   if (const auto reason = list_devices(list)) return reason;
-  // Past the capacity, devices are only counted: they cannot be asked, and
-  // stay.
-  for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
-    if (!lacks_the_apps(list.items[i])) {
-      ++i;
-      continue;
-    }
-    copy_serial(known.left_out[known.left_out_count++], list.items[i].serial);
-    drop(list, i);
-  }
+  leave_out(list, [&known](const Device& device) {
+    if (!lacks_the_apps(device)) return false;
+    copy_serial(known.left_out[known.left_out_count++], device.serial);
+    return true;
+  });
   if (call_was_ended()) return Reason::adb_silent;
   const Devices devices = summarise(list);
   if (const auto reason = devices_reason(devices.attached, known.left_out_count > 0)) {
@@ -147,15 +151,10 @@ std::optional<Cause> judge(const Known& known, const PhoneState& state,
   // start kept out unasked, and the phone not asked again.
   static DeviceList list;
   if (const auto reason = list_devices(list)) return cause_of(*reason);
-  for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
-    const Device& device = list.items[i];
+  leave_out(list, [&known](const Device& device) {
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, known.phone) == 0;
-    if (is_left_out(known, device.serial) || (!is_phone && lacks_the_apps(device))) {
-      drop(list, i);
-    } else {
-      ++i;
-    }
-  }
+    return is_left_out(known, device.serial) || (!is_phone && lacks_the_apps(device));
+  });
   if (call_was_ended()) return cause_of(Reason::adb_silent);
   // None left: the phone is gone, as it had the apps when the run began.
   if (const auto reason = devices_reason(summarise(list).attached, false)) return cause_of(*reason);

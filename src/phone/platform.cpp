@@ -70,8 +70,8 @@ void aim_at(const char* serial) {
   // itself, as the one there is.
   if (serial[0] == '\0') serial = had_original ? original : "";
 #ifdef _WIN32
-  // _putenv, like _wputenv, changes the environment that system and _popen
-  // hand to cmd.exe; "NAME=" removes the variable. A serial is at most a
+  // _putenv, like _wputenv, changes the process's own environment, which
+  // the calls inherit; "NAME=" removes the variable. A serial is at most a
   // line of adb's output.
   constexpr char name[] = "ANDROID_SERIAL=";
   static char entry[sizeof name + line_capacity] = {};

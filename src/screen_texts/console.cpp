@@ -37,16 +37,21 @@ HANDLE console() {
   return handle;
 }
 
-bool write_as_characters(const char* gbk) {
+// Characters to the console, or false where standard output is none.
+bool write_to_console(const wchar_t* wide, std::size_t length) {
   HANDLE output = console();
   if (output == nullptr) return false;
-  wchar_t wide[capacity];
-  const int size = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk, -1, wide, capacity);
-  if (size <= 0) return false;
   // What the runtime still holds must reach the console first.
   std::fflush(stdout);
   DWORD written = 0;
-  return WriteConsoleW(output, wide, static_cast<DWORD>(size - 1), &written, nullptr) != 0;
+  return WriteConsoleW(output, wide, static_cast<DWORD>(length), &written, nullptr) != 0;
+}
+
+bool write_as_characters(const char* gbk) {
+  if (console() == nullptr) return false;
+  wchar_t wide[capacity];
+  const int size = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk, -1, wide, capacity);
+  return size > 0 && write_to_console(wide, static_cast<std::size_t>(size - 1));
 }
 
 #else
@@ -97,13 +102,7 @@ void write_text(const char* gbk) {
 #ifdef _WIN32
 
 void write_native(const wchar_t* text) {
-  if (HANDLE output = console()) {
-    std::fflush(stdout);
-    DWORD written = 0;
-    if (WriteConsoleW(output, text, static_cast<DWORD>(std::wcslen(text)), &written, nullptr) != 0) {
-      return;
-    }
-  }
+  if (write_to_console(text, std::wcslen(text))) return;
   // Three bytes a character is more than GBK ever takes.
   static char gbk[3 * 32768];
   if (WideCharToMultiByte(936, 0, text, -1, gbk, sizeof gbk, "?", nullptr) > 0) {
