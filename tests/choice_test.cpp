@@ -3,7 +3,10 @@
 // phone, and where a run that went on failed.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <optional>
+#include <string>
 #include <set>
 
 #include "phone/calls.hpp"
@@ -15,28 +18,41 @@ namespace {
 using phone::Attached;
 using phone::Reason;
 
+using phone::End;
+using phone::Outcome;
+
 struct StatusCase {
-  int status;
+  Outcome outcome;
   std::optional<Reason> reason;
 };
 
-TEST(ListReason, TellsAdbsTroubleFromItsExitStatus) {
+TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
   const StatusCase cases[] = {
-      {0, std::nullopt},
-      {phone::ended, Reason::adb_silent},
-      {phone::not_found, Reason::no_adb},
-      {1, Reason::adb_server},
-      {-1, Reason::adb_server},
+      {{End::exited, 0}, std::nullopt},
+      {{End::past_limit, 0}, Reason::adb_silent},
+      {{End::not_started, 0}, Reason::unknown},
+      {{End::exited, phone::not_found}, Reason::no_adb},
+      {{End::exited, 1}, Reason::adb_server},
+      // Every status is adb's own, whatever its value: none stands for a
+      // call past its limit.
+      {{End::exited, -1}, Reason::adb_server},
+      {{End::exited, -2}, Reason::adb_server},
+      {{End::exited, static_cast<int>(0xFFFFFFFEU)}, Reason::adb_server},
+      {{End::exited, 126}, Reason::adb_server},
+      {{End::exited, 255}, Reason::adb_server},
       // Windows' loader: DLL not found, entry point not found, bad image,
       // DLL initialisation failed, as cmd.exe hands them on.
-      {static_cast<int>(0xC0000135U), Reason::adb_broken},
-      {static_cast<int>(0xC0000139U), Reason::adb_broken},
-      {static_cast<int>(0xC000007BU), Reason::adb_broken},
-      {static_cast<int>(0xC0000142U), Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000135U)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000142U)}, Reason::adb_broken},
       // Another NTSTATUS, an access violation say, is adb failing otherwise.
-      {static_cast<int>(0xC0000005U), Reason::adb_server},
+      {{End::exited, static_cast<int>(0xC0000005U)}, Reason::adb_server},
   };
-  for (const StatusCase& c : cases) EXPECT_EQ(phone::list_reason(c.status), c.reason) << c.status;
+  for (const StatusCase& c : cases) {
+    EXPECT_EQ(phone::list_reason(c.outcome), c.reason)
+        << static_cast<int>(c.outcome.end) << " " << c.outcome.status;
+  }
 }
 
 struct DevicesCase {
@@ -83,6 +99,26 @@ TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
     EXPECT_EQ(cause.packages, c.reason == Reason::refused ? c.not_as_wanted : 0U);
     EXPECT_EQ(cause.port_holder, nullptr);
   }
+}
+
+// The new reason's text is the GBK of its words, made here from UTF-8.
+TEST(ReasonText, PortReservedSaysWhatToDo) {
+  const std::string utf8 =
+      "adb的端口被Windows保留：请重启电脑后再运行程序；仍然不行时，以管理员身份运行net stop "
+      "winnat和net start winnat";
+  iconv_t to_gbk = iconv_open("GBK", "UTF-8");
+  ASSERT_NE(to_gbk, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8;
+  std::string out(in.size() * 2, '\0');
+  char* in_at = in.data();
+  char* out_at = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  ASSERT_NE(iconv(to_gbk, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
+  iconv_close(to_gbk);
+  out.resize(out.size() - out_left);
+  EXPECT_EQ(out.size(), 109U);
+  EXPECT_EQ(screen::reason_text(Reason::port_reserved), out);
 }
 
 // Every reason has a text of its own.

@@ -118,3 +118,32 @@ TEST(TcpTable, FindsTheListenersProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BindCase {
+  const char* name;
+  int error;  // what the probe's bind gave; 0: bound
+  bool reserved;
+};
+
+// Only Winsock's access error says that Windows keeps the port; a port in
+// use, or one the probe could not try, is adb's server failing otherwise.
+TEST(PortProbe, OnlyAnAccessErrorIsAReservedPort) {
+  const BindCase cases[] = {
+      {"bound", 0, false},
+      {"access_denied", 10013, true},
+      {"in_use", 10048, false},
+      {"address_not_available", 10049, false},
+      {"not_tried", -1, false},
+  };
+  for (const BindCase& c : cases) EXPECT_EQ(phone::reserved_by_system(c.error), c.reserved) << c.name;
+}
+
+// Off Windows no port is the system's own.
+TEST(PortProbe, NoPortIsReservedOffWindows) {
+  EXPECT_FALSE(phone::port_reserved(5037));
+  EXPECT_FALSE(phone::port_reserved(1));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "dialogue/sleep.hpp"
 #include "phone/calls.hpp"
 #include "phone/choice.hpp"
+#include "phone/console_mode.hpp"
 #include "phone/platform.hpp"
 #include "screen_texts/console.hpp"
 #include "screen_texts/reasons.hpp"
@@ -56,6 +57,8 @@ void write_failed_box(const char* heading, const Cause& cause) {
 // that is done only.
 int close_run(const Program& program, int status) {
   screen::write_block(status == 0 ? program.closing : program.not_done_closing);
+  // The box can be selected and copied while it waits.
+  phone::give_console_back();
   sleep_ms(closing_wait_ms);
   return status;
 }
@@ -71,7 +74,7 @@ bool run_commands(const Program& program) {
   }
   bool judged_failed = false;
   for (std::size_t i = 0; i < program.after.size && !phone::call_was_ended(); ++i) {
-    if (phone::run_command(program.after.items[i]) != 0) judged_failed = true;
+    if (!phone::succeeded(phone::run_command(program.after.items[i]))) judged_failed = true;
   }
   return judged_failed;
 }
@@ -81,10 +84,12 @@ bool run_commands(const Program& program) {
 int run_dialogue(const Program& program) {
   phone::find_adb_beside_program();
   screen::write_block(program.introduction);
+  // A click in the window must not hold a call or an answer.
+  phone::turn_quick_edit_off();
   // The user reads the device list and decides; the program does not judge
   // it here, as the phone may still be plugged in during the pause. Only an
   // adb that does not answer at all stops the run right here.
-  if (phone::run_command(device_check) == phone::ended) {
+  if (phone::run_command(device_check).end == phone::End::past_limit) {
     write_failed_box(program.not_started_heading, phone::cause_of(phone::Reason::adb_silent));
     return close_run(program, 1);
   }
@@ -96,7 +101,10 @@ int run_dialogue(const Program& program) {
 
   screen::write_block(program.plan);
   screen::write_block(program.confirmation);
-  if (read_answer(stdin) != 1) return 0;
+  if (read_answer(stdin) != 1) {
+    phone::give_console_back();
+    return 0;
+  }
 
   screen::write_block(program.start);
   // Looks before acting: finds the phone the user means and aims every later

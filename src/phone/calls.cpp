@@ -9,10 +9,12 @@ namespace {
 
 bool was_ended = false;
 
-int noted(int status) {
-  if (status == ended) was_ended = true;
-  return status;
+Outcome noted(Outcome outcome) {
+  if (outcome.end == End::past_limit) was_ended = true;
+  return outcome;
 }
+
+constexpr Outcome refused = {End::past_limit, 0};
 
 }  // namespace
 
@@ -30,16 +32,20 @@ unsigned call_limit_s() {
 
 bool call_was_ended() { return was_ended; }
 
-int run_command(const char* line) {
-  if (was_ended) return ended;
+Outcome run_command(const char* line) {
+  if (was_ended) return refused;
   return noted(platform::run_command(line, call_limit_s()));
 }
 
-std::FILE* open_query(const char* line) {
-  if (was_ended) return nullptr;
-  return platform::open_query(line, call_limit_s());
+void open_query(const char* line, Query& query) {
+  query.output = nullptr;
+  if (was_ended) return;
+  platform::open_query(line, call_limit_s(), query);
 }
 
-int close_query(std::FILE* query) { return noted(platform::close_query(query)); }
+Outcome close_query(Query& query) {
+  if (query.output == nullptr) return was_ended ? refused : Outcome{End::not_started, 0};
+  return noted(platform::close_query(query));
+}
 
 }  // namespace phone

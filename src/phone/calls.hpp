@@ -14,9 +14,20 @@ inline constexpr int not_found = 9009;
 inline constexpr int not_found = 127;
 #endif
 
-// What a call gives in place of an exit code when it ran past its limit, or
-// was not run because an earlier call had.
-inline constexpr int ended = -2;
+// How a call ended, apart from its exit status: every status, whatever its
+// value, is the command's own.
+enum class End {
+  exited,       // it ran to its end; its status says how it went
+  past_limit,   // it was ended at its limit, or not run after one was
+  not_started,  // the command interpreter could not be started
+};
+
+struct Outcome {
+  End end;
+  int status;  // where it exited
+};
+
+constexpr bool succeeded(Outcome outcome) { return outcome.end == End::exited && outcome.status == 0; }
 
 // The limit on each call, in seconds: MIUI_ADB_TIMEOUT where it holds a whole
 // number from 1 to 3600, else 30.
@@ -27,27 +38,52 @@ unsigned call_limit_s();
 // Whether any call so far was ended at its limit.
 bool call_was_ended();
 
+// A call in progress, as the platform knows it.
+struct Call {
+#ifdef _WIN32
+  void* process;
+  void* job;
+  void* watcher;    // ends a query at its limit while its output is read
+  void* read_done;  // set once the query's output is no longer read
+  void* reader;     // the thread that reads it
+  unsigned limit_ms;
+  volatile long timed_out;
+#else
+  int pid;
+  int terminal;  // the terminal handed to the call, or -1
+  int read_end;
+  bool cut;  // its output was still open at its limit
+#endif
+};
+
+// A query running: its output for the caller to read, to its end, before
+// closing it.
+struct Query {
+  std::FILE* output;  // null where it could not start
+  Call call;
+};
+
 // Runs one line through the command interpreter, on the program's own
-// console, and waits for it. Returns its exit code, -1 when it could not be
-// run or did not end normally, or ended. Where a command dies of SIGINT or
-// SIGQUIT, the user's Ctrl+C or Ctrl+\, the program does not return: it dies
-// of that signal too.
-int run_command(const char* line);
+// console, and waits for it. Where a command dies of SIGINT or SIGQUIT, the
+// user's Ctrl+C or Ctrl+\, the program does not return: it dies of that
+// signal too.
+Outcome run_command(const char* line);
 
 // Starts a line through the command interpreter with its standard output on
-// a pipe for the program to read; null if it could not start. The output
-// ends at the call's limit at the latest.
-std::FILE* open_query(const char* line);
+// a pipe for the program to read. Its output ends at the call's limit at the
+// latest, whoever still holds the pipe.
+void open_query(const char* line, Query& query);
 
-// Waits for the query's end; its exit code as run_command gives it.
-int close_query(std::FILE* query);
+// Waits for the query's end. A query is done when its interpreter exited and
+// its output was read to the end, both within its limit.
+Outcome close_query(Query& query);
 
 // The platform's part of the above, with the limit in seconds; the ended
 // flag and the refusal after it are shared.
 namespace platform {
-int run_command(const char* line, unsigned limit_s);
-std::FILE* open_query(const char* line, unsigned limit_s);
-int close_query(std::FILE* query);
+Outcome run_command(const char* line, unsigned limit_s);
+void open_query(const char* line, unsigned limit_s, Query& query);
+Outcome close_query(Query& query);
 }  // namespace platform
 
 }  // namespace phone

@@ -1,8 +1,9 @@
 // Calls on POSIX: each in a process group of its own, so that the shell and
 // whatever it started can be ended together; the terminal, when the program
-// has one, hands that group the keyboard for the call, so that Ctrl+C
-// reaches the call as it would from a shell.
+// has one, hands that group the keyboard for the call, so that Ctrl+C and
+// Ctrl+Z reach the call as they would from a shell.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,23 +17,14 @@
 namespace phone::platform {
 namespace {
 
-// The call now running, for the alarm that ends it.
+// The call now running, for the signal handlers.
 volatile sig_atomic_t running_group = 0;
+volatile sig_atomic_t running_terminal = -1;
+volatile sig_atomic_t running_limit = 0;
 volatile sig_atomic_t timed_out = 0;
 
-void on_alarm(int /*signal*/) {
-  timed_out = 1;
-  if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
-}
-
-// The terminal that is the program's, where it is in its foreground; -1
-// where there is none.
-int foreground_terminal() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp()) return fd;
-  }
-  return -1;
-}
+// The signals that end the program; a call must not outlive it.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // Gives the terminal's keyboard to a process group. The program may be in
 // the background by then, so the terminal's stop signal must not stop it.
@@ -47,39 +39,116 @@ void hand_terminal(int terminal, pid_t group) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-struct Call {
-  pid_t pid = -1;
-  int terminal = -1;
-};
+void on_alarm(int /*signal*/) {
+  timed_out = 1;
+  if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
+}
 
-Call query_call;
+// Ctrl+Z stops the call, which has the keyboard: the program stops with it,
+// as the rest of a shell's job would, and when the job goes on again the
+// call does too, with its limit counted afresh, as the time it was stopped
+// was the user's.
+void on_child(int /*signal*/) {
+  const int saved_errno = errno;
+  const auto group = static_cast<pid_t>(running_group);
+  siginfo_t stopped{};
+  if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &stopped, WSTOPPED | WNOHANG) == 0 &&
+      stopped.si_pid == group) {
+    alarm(0);
+    hand_terminal(running_terminal, getpgrp());
+    kill(getpid(), SIGTSTP);
+    hand_terminal(running_terminal, group);
+    kill(-group, SIGCONT);
+    if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
+  }
+  errno = saved_errno;
+}
+
+// A signal that ends the program ends the call it runs first, then the
+// program, by that signal's own default action.
+void on_ending(int signal) {
+  if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
+  std::signal(signal, SIG_DFL);
+  sigset_t this_one;
+  sigemptyset(&this_one);
+  sigaddset(&this_one, signal);
+  sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
+  raise(signal);
+}
+
+void handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // No SA_RESTART: the alarm must end a wait for the call's output.
+  handle(SIGALRM, on_alarm, 0);
+  handle(SIGCHLD, on_child, SA_RESTART);
+  for (const int signal : ending_signals) {
+    // A signal the program's caller ignores (nohup's SIGHUP, a background
+    // job's SIGINT) stays ignored.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      handle(signal, on_ending, 0);
+    }
+  }
+}
+
+// The terminal that is the program's, where it is in its foreground; -1
+// where there is none.
+int foreground_terminal() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp()) return fd;
+  }
+  return -1;
+}
+
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : ending_signals) sigaddset(&set, signal);
+  sigaddset(&set, SIGCHLD);
+  sigaddset(&set, SIGALRM);
+  return set;
+}
 
 // Starts "sh -c line" in its own process group, standard output on out
 // where it is not -1, and arms the limit.
 Call start(unsigned limit_s, const char* line, int out) {
-  Call call;
-  call.terminal = foreground_terminal();
+  install_handlers();
+  Call call{-1, foreground_terminal(), -1, false};
+  // No handler may see the call half started.
+  const sigset_t handled = handled_signals();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &handled, &old);
   timed_out = 0;
   const pid_t pid = fork();
-  if (pid < 0) return call;
   if (pid == 0) {
     setpgid(0, 0);
     hand_terminal(call.terminal, getpid());
     if (out >= 0) dup2(out, STDOUT_FILENO);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Both sides set the group and the terminal, whichever runs first.
-  setpgid(pid, pid);
-  hand_terminal(call.terminal, pid);
-  call.pid = pid;
-  struct sigaction action {};
-  action.sa_handler = on_alarm;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read of the output that the alarm interrupts ends.
-  sigaction(SIGALRM, &action, nullptr);
-  running_group = pid;
-  alarm(limit_s);
+  if (pid > 0) {
+    // Both sides set the group and the terminal, whichever runs first.
+    setpgid(pid, pid);
+    hand_terminal(call.terminal, pid);
+    call.pid = pid;
+    running_group = pid;
+    running_terminal = call.terminal;
+    running_limit = static_cast<sig_atomic_t>(limit_s);
+    alarm(limit_s);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   return call;
 }
 
@@ -94,8 +163,8 @@ void stop_if_interrupted(int status) {
   std::raise(signal);
 }
 
-int finish(const Call& call) {
-  if (call.pid < 0) return -1;
+Outcome finish(const Call& call) {
+  if (call.pid < 0) return {End::not_started, 0};
   int status = 0;
   pid_t waited = -1;
   do {
@@ -104,40 +173,76 @@ int finish(const Call& call) {
   alarm(0);
   running_group = 0;
   hand_terminal(call.terminal, getpgrp());
-  if (timed_out != 0) {
+  // An alarm that comes after the interpreter has exited, and after its
+  // output was read to the end, is late for a call that is over.
+  const bool exited = waited == call.pid && WIFEXITED(status);
+  if (call.cut || (timed_out != 0 && !exited)) {
     // Whatever of the group outlived the shell goes with it.
     kill(-call.pid, SIGKILL);
-    return ended;
+    return {End::past_limit, 0};
   }
-  if (waited < 0) return -1;
+  if (waited < 0) return {End::exited, -1};
   stop_if_interrupted(status);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // As a shell reports a command that died of a signal.
+  return {End::exited, exited ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
+
+// The query's output, read within the call's limit: whoever holds the pipe
+// open, the read ends when the limit does. The alarm is let through only
+// while the read waits, so that it cannot come just before the wait.
+ssize_t read_within_limit(void* cookie, char* buffer, std::size_t size) {
+  Call& call = *static_cast<Call*>(cookie);
+  sigset_t alarm_signal;
+  sigemptyset(&alarm_signal);
+  sigaddset(&alarm_signal, SIGALRM);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &alarm_signal, &old);
+  sigset_t waiting = old;
+  sigdelset(&waiting, SIGALRM);
+  ssize_t result = -1;
+  for (;;) {
+    if (timed_out != 0) {
+      call.cut = true;
+      break;
+    }
+    pollfd ready{call.read_end, POLLIN, 0};
+    const int polled = ppoll(&ready, 1, nullptr, &waiting);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0) break;
+    result = read(call.read_end, buffer, size);
+    if (result >= 0 || errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
+
+int close_read_end(void* cookie) { return close(static_cast<Call*>(cookie)->read_end); }
 
 }  // namespace
 
-int run_command(const char* line, unsigned limit_s) {
-  return finish(start(limit_s, line, -1));
-}
+Outcome run_command(const char* line, unsigned limit_s) { return finish(start(limit_s, line, -1)); }
 
-std::FILE* open_query(const char* line, unsigned limit_s) {
+void open_query(const char* line, unsigned limit_s, Query& query) {
+  query.output = nullptr;
   int fds[2];
-  if (pipe(fds) != 0) return nullptr;
-  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-  query_call = start(limit_s, line, fds[1]);
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  query.call = start(limit_s, line, fds[1]);
   close(fds[1]);
-  std::FILE* output = query_call.pid < 0 ? nullptr : fdopen(fds[0], "r");
-  if (output == nullptr) {
-    close(fds[0]);
-    finish(query_call);
+  query.call.read_end = fds[0];
+  if (query.call.pid >= 0) {
+    const cookie_io_functions_t reads{read_within_limit, nullptr, nullptr, close_read_end};
+    query.output = fopencookie(&query.call, "r", reads);
   }
-  return output;
+  if (query.output == nullptr) {
+    close(fds[0]);
+    finish(query.call);
+  }
 }
 
-int close_query(std::FILE* query) {
-  std::fclose(query);
-  return finish(query_call);
+Outcome close_query(Query& query) {
+  std::fclose(query.output);
+  query.output = nullptr;
+  return finish(query.call);
 }
 
 }  // namespace phone::platform

@@ -11,55 +11,99 @@
 #include <cstring>
 
 #include "phone/calls.hpp"
+#include "phone/console_mode.hpp"
 
 namespace phone::platform {
 namespace {
 
-struct Call {
-  HANDLE process = nullptr;
-  HANDLE job = nullptr;
-  DWORD limit_ms = 0;
-  volatile LONG timed_out = 0;
-};
-
-Call query_call;
-HANDLE query_watch = nullptr;
-
-// cmd.exe, found as the C runtime's system() finds it.
-const char* interpreter() {
+// The system's own cmd.exe, for a COMSPEC that names none that starts (one
+// left unexpanded, say).
+const char* system_interpreter() {
   static char path[MAX_PATH];
-  const DWORD size = GetEnvironmentVariableA("COMSPEC", path, MAX_PATH);
-  if (size > 0 && size < MAX_PATH) return path;
   constexpr char name[] = "\\cmd.exe";
   const UINT folder = GetSystemDirectoryA(path, MAX_PATH - sizeof name);
-  if (folder == 0 || folder >= MAX_PATH - sizeof name) return "cmd.exe";
+  if (folder == 0 || folder >= MAX_PATH - sizeof name) return nullptr;
   std::memcpy(path + folder, name, sizeof name);
   return path;
 }
 
-// Starts "cmd.exe /c line" suspended, puts it in a job of its own where it
-// can, then lets it run. Standard output goes to out where it is not null.
+// COMSPEC, as the C runtime's system() finds cmd.exe.
+const char* user_interpreter() {
+  static char path[MAX_PATH];
+  const DWORD size = GetEnvironmentVariableA("COMSPEC", path, MAX_PATH);
+  return size > 0 && size < MAX_PATH ? path : nullptr;
+}
+
+// Every handle the call may inherit: its standard handles, where they can be
+// inherited, and nothing else the program holds.
+struct Inherited {
+  HANDLE handles[3];
+  DWORD count;
+};
+
+void add(Inherited& inherited, HANDLE handle) {
+  DWORD flags = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      GetHandleInformation(handle, &flags) == 0 || (flags & HANDLE_FLAG_INHERIT) == 0) {
+    return;
+  }
+  for (DWORD i = 0; i < inherited.count; ++i) {
+    if (inherited.handles[i] == handle) return;
+  }
+  inherited.handles[inherited.count++] = handle;
+}
+
+bool create(const char* interpreter, char* command_line, STARTUPINFOEXA& startup,
+            PROCESS_INFORMATION& started) {
+  const DWORD flags = CREATE_SUSPENDED | (startup.lpAttributeList != nullptr
+                                              ? EXTENDED_STARTUPINFO_PRESENT
+                                              : 0);
+  return interpreter != nullptr &&
+         CreateProcessA(interpreter, command_line, nullptr, nullptr, TRUE, flags, nullptr,
+                        nullptr, &startup.StartupInfo, &started) != 0;
+}
+
+// Starts "cmd.exe /d /c line" suspended, puts it in a job of its own where
+// it can, then lets it run. /d: no AutoRun command of the user's runs first.
+// Standard output goes to out where it is not null, and then the call
+// inherits its standard handles alone.
 bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
   static char command_line[32768];
-  constexpr char prefix[] = "cmd.exe /c ";
+  constexpr char prefix[] = "cmd.exe /d /c ";
   const std::size_t length = std::strlen(line);
   if (sizeof prefix + length > sizeof command_line) return false;
   std::memcpy(command_line, prefix, sizeof prefix - 1);
   std::memcpy(command_line + sizeof prefix - 1, line, length + 1);
 
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
+  STARTUPINFOEXA startup{};
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  alignas(8) static unsigned char attributes[256];
+  Inherited inherited{{}, 0};
   if (out != nullptr) {
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.StartupInfo.hStdOutput = out;
+    startup.StartupInfo.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    add(inherited, out);
+    add(inherited, startup.StartupInfo.hStdInput);
+    add(inherited, startup.StartupInfo.hStdError);
+    SIZE_T size = sizeof attributes;
+    auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes);
+    if (InitializeProcThreadAttributeList(list, 1, 0, &size) != 0) {
+      if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.handles,
+                                    inherited.count * sizeof(HANDLE), nullptr, nullptr) != 0) {
+        startup.lpAttributeList = list;
+      } else {
+        DeleteProcThreadAttributeList(list);
+      }
+    }
   }
   PROCESS_INFORMATION started{};
-  if (CreateProcessA(interpreter(), command_line, nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                     nullptr, nullptr, &startup, &started) == 0) {
-    return false;
-  }
+  const bool created = create(user_interpreter(), command_line, startup, started) ||
+                       create(system_interpreter(), command_line, startup, started);
+  if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(startup.lpAttributeList);
+  if (!created) return false;
   call.job = CreateJobObjectA(nullptr, nullptr);
   if (call.job != nullptr) {
     // A process that asks to leave the job (a server that must outlive the
@@ -87,85 +131,121 @@ void end(Call& call) {
   }
 }
 
-// Waits for the call's end, ending it at its limit.
-void wait_within_limit(Call& call) {
-  if (WaitForSingleObject(call.process, call.limit_ms) == WAIT_TIMEOUT) end(call);
+// Waits until all the objects are signalled, ending the call at its limit.
+// While the console holds a selection, whatever writes to it is held there,
+// adb included: the limit counts afresh once the selection ends.
+void wait_within_limit(Call& call, const HANDLE* objects, DWORD count) {
+  for (;;) {
+    if (WaitForMultipleObjects(count, objects, TRUE, call.limit_ms) != WAIT_TIMEOUT) return;
+    if (!console_selection_held()) break;
+    while (console_selection_held()) {
+      if (WaitForMultipleObjects(count, objects, TRUE, 250) != WAIT_TIMEOUT) return;
+    }
+  }
+  end(call);
 }
 
-DWORD WINAPI watch(LPVOID call) {
-  wait_within_limit(*static_cast<Call*>(call));
+// A query's watcher: the call must both end and have its output read to the
+// end within the limit. At the limit the read, wherever it stands, is
+// cancelled until the reader says it has stopped, as a process that left
+// the job may still hold the pipe open.
+DWORD WINAPI watch(LPVOID argument) {
+  Call& call = *static_cast<Call*>(argument);
+  const HANDLE objects[] = {call.process, call.read_done};
+  wait_within_limit(call, objects, 2);
+  if (call.timed_out == 0) return 0;
+  do {
+    CancelSynchronousIo(call.reader);
+  } while (WaitForSingleObject(call.read_done, 50) == WAIT_TIMEOUT);
   return 0;
 }
 
-// The call's exit code, or ended where it ran past its limit.
-int finish(Call& call) {
+void close_handle(void*& handle) {
+  if (handle != nullptr) CloseHandle(handle);
+  handle = nullptr;
+}
+
+// How the call ended.
+Outcome finish(Call& call) {
   // An ended process is gone at once; the bound only guards against a
   // system that does not end it.
   WaitForSingleObject(call.process, 5000);
   DWORD code = 0;
   const bool known = GetExitCodeProcess(call.process, &code) != 0 && code != STILL_ACTIVE;
-  CloseHandle(call.process);
-  if (call.job != nullptr) CloseHandle(call.job);
-  call.process = nullptr;
-  call.job = nullptr;
-  if (call.timed_out != 0) return ended;
-  return known ? static_cast<int>(code) : -1;
+  close_handle(call.process);
+  close_handle(call.job);
+  close_handle(call.read_done);
+  close_handle(call.reader);
+  if (call.timed_out != 0 || !known) return {End::past_limit, 0};
+  return {End::exited, static_cast<int>(code)};
 }
 
 }  // namespace
 
-int run_command(const char* line, unsigned limit_s) {
-  Call call;
-  if (!start(call, line, nullptr, limit_s)) return -1;
-  wait_within_limit(call);
+Outcome run_command(const char* line, unsigned limit_s) {
+  keep_quick_edit_off();
+  Call call{};
+  if (!start(call, line, nullptr, limit_s)) return {End::not_started, 0};
+  const HANDLE objects[] = {call.process};
+  wait_within_limit(call, objects, 1);
   return finish(call);
 }
 
-std::FILE* open_query(const char* line, unsigned limit_s) {
+void open_query(const char* line, unsigned limit_s, Query& query) {
+  keep_quick_edit_off();
+  query.output = nullptr;
+  query.call = Call{};
+  Call& call = query.call;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  if (CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) return nullptr;
+  if (CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) return;
   // Only the call's end of the pipe goes to it.
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  const bool started = start(query_call, line, write_end, limit_s);
+  const bool started = start(call, line, write_end, limit_s);
   CloseHandle(write_end);
-  if (!started) {
-    CloseHandle(read_end);
-    return nullptr;
+  // The watcher cancels this thread's read at the limit.
+  call.read_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &call.reader,
+                  THREAD_TERMINATE, FALSE, 0);
+  // Without a watcher the call cannot be both read and bounded (waiting
+  // first would stall a call whose output fills the pipe), so it counts as
+  // not started.
+  if (started && call.read_done != nullptr && call.reader != nullptr) {
+    call.watcher = CreateThread(nullptr, 0, watch, &call, 0, nullptr);
   }
-  // The output is read here; a watcher ends the call at its limit, which
-  // closes the pipe and so ends the read. Without a watcher the call cannot
-  // be both read and bounded (waiting first would stall a call whose output
-  // fills the pipe), so it counts as not started.
-  query_watch = CreateThread(nullptr, 0, watch, &query_call, 0, nullptr);
-  if (query_watch == nullptr) {
-    end(query_call);
-    finish(query_call);
+  if (call.watcher == nullptr) {
     CloseHandle(read_end);
-    return nullptr;
+    if (started) {
+      end(call);
+      finish(call);
+    }
+    close_handle(call.read_done);
+    close_handle(call.reader);
+    return;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | _O_TEXT);
-  std::FILE* output = fd < 0 ? nullptr : _fdopen(fd, "r");
-  if (output == nullptr) {
+  query.output = fd < 0 ? nullptr : _fdopen(fd, "r");
+  if (query.output == nullptr) {
     if (fd < 0) {
       CloseHandle(read_end);
     } else {
       _close(fd);
     }
-    close_query(nullptr);
+    platform::close_query(query);
   }
-  return output;
 }
 
-int close_query(std::FILE* query) {
-  if (query != nullptr) std::fclose(query);
-  if (query_watch != nullptr) {
-    WaitForSingleObject(query_watch, INFINITE);
-    CloseHandle(query_watch);
-    query_watch = nullptr;
-  }
-  return finish(query_call);
+Outcome close_query(Query& query) {
+  Call& call = query.call;
+  // The read has stopped: the output was read to its end, or the watcher
+  // cancelled it.
+  SetEvent(call.read_done);
+  WaitForSingleObject(call.watcher, INFINITE);
+  close_handle(call.watcher);
+  if (query.output != nullptr) std::fclose(query.output);
+  query.output = nullptr;
+  return finish(call);
 }
 
 }  // namespace phone::platform

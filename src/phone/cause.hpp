@@ -11,6 +11,7 @@ enum class Reason {
   no_adb,        // the command interpreter finds no adb
   adb_broken,    // adb.exe cannot be loaded: its DLLs are missing
   adb_server,    // adb cannot reach or start its server
+  port_reserved,  // Windows keeps adb's port from every program
   adb_silent,    // a call ran past its time limit
   no_device,     // no phone attached
   several,       // more than one device that may be the phone

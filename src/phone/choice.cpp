@@ -27,19 +27,17 @@ bool lacks_the_apps(const Device& device) {
   return ask(known_query, known) && known.packages > 0 && known.named == 0;
 }
 
-// Drops from the list each device that is not the phone. Past the capacity,
-// devices are only counted: they cannot be asked, and stay.
+// Drops from the list each device that is not the phone, judging each once.
+// The list holds all it counts: list_devices stops a longer one.
 template <typename NotThePhone>
 void leave_out(DeviceList& list, NotThePhone not_the_phone) {
-  for (std::size_t i = 0; i < list.count && i < devices_capacity;) {
-    if (!not_the_phone(list.items[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t kept = list.count < devices_capacity ? list.count : devices_capacity;
-    std::memmove(&list.items[i], &list.items[i + 1], (kept - i - 1) * sizeof list.items[0]);
-    --list.count;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    if (not_the_phone(list.items[i])) continue;
+    if (kept != i) list.items[kept] = list.items[i];
+    ++kept;
   }
+  list.count = kept;
 }
 
 void copy_serial(char* to, const char* serial) {
@@ -54,32 +52,38 @@ bool is_loader_failure(int status) {
   return code == 0xC0000135U || code == 0xC0000139U || code == 0xC000007BU || code == 0xC0000142U;
 }
 
-// The device list, or why adb gave none.
+// The device list, or why adb gave none. Past the list's capacity no
+// device is asked anything: which of them is the phone cannot be told.
 std::optional<Reason> list_devices(DeviceList& list) {
   list.count = 0;
   if (call_was_ended()) return Reason::adb_silent;
-  std::FILE* query = open_query(devices_query);
-  if (query == nullptr) return Reason::unknown;
-  list = read_devices(query);
-  return list_reason(close_query(query));
+  Query query;
+  open_query(devices_query, query);
+  if (query.output == nullptr) return Reason::unknown;
+  list = read_devices(query.output);
+  if (const auto reason = list_reason(close_query(query))) return reason;
+  if (list.count > devices_capacity) return Reason::several;
+  return std::nullopt;
 }
 
 }  // namespace
 
 bool ask(const char* query_line, Listing& listing) {
-  std::FILE* query = open_query(query_line);
-  if (query == nullptr) return false;
-  listing = read_listing(query);
-  return close_query(query) == 0;
+  Query query;
+  open_query(query_line, query);
+  if (query.output == nullptr) return false;
+  listing = read_listing(query.output);
+  return succeeded(close_query(query));
 }
 
-std::optional<Reason> list_reason(int status) {
-  if (status == ended) return Reason::adb_silent;
-  if (status == not_found) return Reason::no_adb;
-  if (is_loader_failure(status)) return Reason::adb_broken;
+std::optional<Reason> list_reason(Outcome outcome) {
+  if (outcome.end == End::past_limit) return Reason::adb_silent;
+  if (outcome.end == End::not_started) return Reason::unknown;
+  if (outcome.status == not_found) return Reason::no_adb;
+  if (is_loader_failure(outcome.status)) return Reason::adb_broken;
   // adb lists devices, none at all included, with status 0: anything else
   // is adb that could not reach or start its server.
-  if (status != 0) return Reason::adb_server;
+  if (outcome.status != 0) return Reason::adb_server;
   return std::nullopt;
 }
 
@@ -109,7 +113,13 @@ Cause cause_on_phone(PackageSet not_as_wanted, bool judged_command_failed) {
 
 Cause cause_of(Reason reason) {
   const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
-  return {reason, 0, adb_at_fault ? port_holder(adb_port()) : nullptr};
+  const PathChar* const holder = adb_at_fault ? port_holder(adb_port()) : nullptr;
+  // No program holds the port, and still adb's server cannot start there:
+  // Windows may keep the port for itself.
+  if (reason == Reason::adb_server && holder == nullptr && port_reserved(adb_port())) {
+    return {Reason::port_reserved};
+  }
+  return {reason, 0, holder};
 }
 
 std::optional<Reason> choose_phone(Known& known) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "phone/calls.hpp"
 #include "phone/cause.hpp"
 #include "phone/devices.hpp"
 #include "phone/listing.hpp"
@@ -53,8 +54,8 @@ std::optional<Cause> judge(const Known& known, const PhoneState& state,
 
 // The decisions above, on what adb said; the tests' tables feed them.
 
-// What the device list's exit status says of adb: no value where it listed.
-std::optional<Reason> list_reason(int status);
+// What the way the device list ended says of adb: no value where it listed.
+std::optional<Reason> list_reason(Outcome outcome);
 
 // Of the devices left after those that are not the phone: no value where one
 // phone is there and ready. None left means no phone at all, or, where some

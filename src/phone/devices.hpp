@@ -20,9 +20,9 @@ struct Device {
   char serial[line_capacity + 1];  // as adb knows it; may be empty
 };
 
-// Far more devices than a computer has attached; any past these are
-// counted, not kept.
-inline constexpr std::size_t devices_capacity = 16;
+// Far more devices than a computer has attached, emulators aside; any past
+// these are counted, not kept, and no phone is chosen among so many.
+inline constexpr std::size_t devices_capacity = 64;
 
 // What `adb devices` lists, in its order. An emulator running on the
 // computer (its serial begins with "emulator-") is no phone, and is left out.

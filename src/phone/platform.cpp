@@ -13,6 +13,23 @@
 
 namespace phone {
 
+#ifdef _WIN32
+namespace {
+
+// A folder on another computer: \\server\share\..., or the same behind the
+// long path prefix \\?\UNC\. A local path names its drive.
+bool is_network(const wchar_t* path) {
+  if (path[0] != L'\\' || path[1] != L'\\') return false;
+  const bool prefixed = (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+  if (!prefixed) return true;
+  const wchar_t drive = path[4];
+  const bool letter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
+  return !(letter && path[5] == L':');
+}
+
+}  // namespace
+#endif
+
 void find_adb_beside_program() {
 #ifdef _WIN32
   // No "system error" box for a call that cannot start (adb.exe without its
@@ -31,10 +48,22 @@ void find_adb_beside_program() {
   // the current folder of that drive.
   wchar_t* end = last_slash + 1;
   *end = L'\0';
-  // cmd.exe looks in the current folder before PATH: the exe's own folder
-  // there, the adb.exe beside it is found first, whatever folder the exe was
-  // started from (a shortcut's, an emulator's, System32 as administrator).
-  SetCurrentDirectoryW(folder);
+  if (is_network(folder)) {
+    // cmd.exe does not run in a network folder: it warns before every
+    // command and runs in the Windows folder. The system's folder is the
+    // current one instead, and cmd.exe is told to look for adb on PATH
+    // alone, whose first entry is the exe's folder.
+    wchar_t system[MAX_PATH];
+    const UINT size = GetSystemDirectoryW(system, MAX_PATH);
+    if (size > 0 && size < MAX_PATH) SetCurrentDirectoryW(system);
+    _wputenv(L"NoDefaultCurrentDirectoryInExePath=1");
+  } else {
+    // cmd.exe looks in the current folder before PATH: the exe's own folder
+    // there, the adb.exe beside it is found first, whatever folder the exe
+    // was started from (a shortcut's, an emulator's, System32 as
+    // administrator).
+    SetCurrentDirectoryW(folder);
+  }
   // A ";" in the folder's name would split the entry in two: quoted, it
   // stays one.
   const bool quoted = std::wcschr(folder, L';') != nullptr;

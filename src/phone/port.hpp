@@ -23,6 +23,17 @@ unsigned adb_port();
 // found or it cannot be told (no listener, no process id, no access).
 const PathChar* port_holder(unsigned port);
 
+// Whether the system keeps the port from every program (Windows reserves
+// ranges for Hyper-V, WSL2 and Docker): a bind of 127.0.0.1 there, for the
+// port's exclusive use and closed at once, is refused with an access error.
+// Never elsewhere.
+bool port_reserved(unsigned port);
+
+// What a bind's error says: Winsock's WSAEACCES, and nothing else, is a
+// reserved port. 0: the bind worked.
+inline constexpr int bind_access_denied = 10013;  // WSAEACCES
+constexpr bool reserved_by_system(int bind_error) { return bind_error == bind_access_denied; }
+
 // The walks that find the listener, fed by the tests as well.
 
 // A /proc/net/tcp or /proc/net/tcp6 table: the inode of the socket listening

@@ -81,4 +81,6 @@ const PathChar* port_holder(unsigned port) {
   return found;
 }
 
+bool port_reserved(unsigned /*port*/) { return false; }
+
 }  // namespace phone

@@ -66,14 +66,69 @@ unsigned long listening_pid(GetTable get_table, ULONG family, const TcpLayout& l
   return pid;
 }
 
+using Startup = int(WSAAPI*)(WORD, LPWSADATA);
+using Cleanup = int(WSAAPI*)();
+using OpenSocket = SOCKET(WSAAPI*)(int, int, int);
+using SetOption = int(WSAAPI*)(SOCKET, int, int, const char*, int);
+using Bind = int(WSAAPI*)(SOCKET, const sockaddr*, int);
+using CloseSocket = int(WSAAPI*)(SOCKET);
+using LastError = int(WSAAPI*)();
+
+// A function of a library loaded at run time, in the documented way.
+template <typename Function>
+Function function_of(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// The error of a bind of 127.0.0.1 on the port, for its exclusive use; 0
+// where it was bound, -1 where it could not be tried.
+int bind_error(HMODULE winsock, unsigned port) {
+  const auto startup = function_of<Startup>(winsock, "WSAStartup");
+  const auto cleanup = function_of<Cleanup>(winsock, "WSACleanup");
+  const auto open_socket = function_of<OpenSocket>(winsock, "socket");
+  const auto set_option = function_of<SetOption>(winsock, "setsockopt");
+  const auto bind = function_of<Bind>(winsock, "bind");
+  const auto close_socket = function_of<CloseSocket>(winsock, "closesocket");
+  const auto last_error = function_of<LastError>(winsock, "WSAGetLastError");
+  if (startup == nullptr || cleanup == nullptr || open_socket == nullptr || set_option == nullptr ||
+      bind == nullptr || close_socket == nullptr || last_error == nullptr) {
+    return -1;
+  }
+  WSADATA data{};
+  if (startup(MAKEWORD(2, 2), &data) != 0) return -1;
+  int error = -1;
+  const SOCKET probe = open_socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (probe != INVALID_SOCKET) {
+    const int exclusive = 1;
+    set_option(probe, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_port = static_cast<u_short>((port & 0xFFU) << 8U | (port >> 8U & 0xFFU));
+    loopback.sin_addr.s_addr = 0x0100007FU;  // 127.0.0.1, in network order
+    error = bind(probe, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) == 0
+                ? 0
+                : last_error();
+    close_socket(probe);
+  }
+  cleanup();
+  return error;
+}
+
 }  // namespace
+
+bool port_reserved(unsigned port) {
+  const HMODULE winsock = system_library(L"ws2_32.dll");
+  if (winsock == nullptr) return false;
+  const int error = bind_error(winsock, port);
+  FreeLibrary(winsock);
+  return reserved_by_system(error);
+}
 
 const PathChar* port_holder(unsigned port) {
   const HMODULE library = system_library(L"iphlpapi.dll");
   if (library == nullptr) return nullptr;
-  // The documented way to take a function from a library loaded at run time.
-  const auto get_table =
-      reinterpret_cast<GetTable>(reinterpret_cast<void*>(GetProcAddress(library, "GetExtendedTcpTable")));
+  const auto get_table = function_of<GetTable>(library, "GetExtendedTcpTable");
   unsigned long pid = 0;
   if (get_table != nullptr) {
     pid = listening_pid(get_table, AF_INET, tcp4_layout, port);

@@ -19,6 +19,7 @@ constexpr Said said[] = {
     {Reason::no_adb, texts::reason_no_adb},
     {Reason::adb_broken, texts::reason_adb_broken},
     {Reason::adb_server, texts::reason_adb_server},
+    {Reason::port_reserved, texts::reason_port_reserved},
     {Reason::adb_silent, texts::reason_adb_silent},
     {Reason::no_device, texts::reason_no_device},
     {Reason::several, texts::reason_several},

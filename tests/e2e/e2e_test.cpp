@@ -126,11 +126,14 @@ std::string in_state(const std::string& state, const std::string& device_state) 
 // adb that answers so many calls, then hangs on every call.
 std::string hanging_after(int calls) { return "hang_after " + std::to_string(calls) + "\n"; }
 
-// How many calls the model's adb answers before it hangs; -1: it never does.
-int hangs_after(const std::string& state) {
-  const std::size_t at = state.find("hang_after ");
-  return at == std::string::npos ? -1 : std::stoi(state.substr(at + 11));
+// How many calls the model's adb answers before a misbehaviour ("hang_after",
+// "hold_after"); -1: it never misbehaves so.
+int misbehaves_after(const std::string& state, const std::string& word) {
+  const std::size_t at = state.find(word + " ");
+  return at == std::string::npos ? -1 : std::stoi(state.substr(at + word.size() + 1));
 }
+int hangs_after(const std::string& state) { return misbehaves_after(state, "hang_after"); }
+int holds_after(const std::string& state) { return misbehaves_after(state, "hold_after"); }
 
 // adb that cannot start its server, another program holding its port.
 const std::string server_fails = "server_fails\n";
@@ -178,6 +181,44 @@ const std::string second_phone =
 // the four.
 const std::string address = "127.0.0.1:62001";
 const std::string by_address = "device " + address + "\n" + android_packages;
+
+// Devices by address, none with the four, as many emulator instances side by
+// side attach themselves: their serials, and the model's lines for them.
+std::vector<std::string> address_serials(int first, int count) {
+  std::vector<std::string> serials;
+  for (int i = first; i < first + count; ++i) serials.push_back("127.0.0.1:" + std::to_string(16384 + i));
+  return serials;
+}
+
+std::string addresses(int first, int count) {
+  std::string lines;
+  for (const std::string& serial : address_serials(first, count)) {
+    lines += "device " + serial + "\n" + android_packages;
+  }
+  return lines;
+}
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+// adb that answers so many calls as usual, then answers the next with an
+// exit status of its own; or leaves a process behind holding its output.
+std::string status_after(int calls, long long status) {
+  return "status_after " + std::to_string(calls) + " " + std::to_string(status) + "\n";
+}
+std::string holding_after(int calls, bool away) {
+  return "hold_after " + std::to_string(calls) + (away ? " away" : "") + "\n";
+}
+
+// An exit status that is only adb's, whatever its value: on Windows one
+// that reads as -2 in an int.
+#ifdef WINE
+constexpr long long odd_status = 4294967294LL;
+#else
+constexpr long long odd_status = 255;
+#endif
 
 // What pm prints for each package whose state it sets.
 std::string new_states(const std::string& state, const std::vector<std::string>& names,
@@ -756,6 +797,48 @@ std::vector<Scenario> scenarios() {
        .after = "----",
        .folder_left = false,
        .asked = {phone_serial, address}},
+      // Any number of devices: each is judged once, and past what the
+      // program can tell apart it asks none of them.
+      {.name = "optimises_the_phone_last_of_17_devices",
+       .setup = {O, addresses(0, 16) + phone()},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false,
+       .asked = joined(address_serials(0, 16), {phone_serial})},
+      {.name = "optimises_the_phone_in_the_middle_of_40_devices",
+       .setup = {O, addresses(0, 20) + phone() + addresses(20, 19)},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false,
+       .asked = joined(joined(address_serials(0, 20), {phone_serial}), address_serials(20, 19))},
+      {.name = "stops_with_two_phones_among_20_devices",
+       .setup = {O, addresses(0, 17) + phone() + addresses(17, 1) + second_phone},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true,
+       .asked = joined(joined(address_serials(0, 17), {phone_serial}),
+                       joined(address_serials(17, 1), {second_serial}))},
+      {.name = "stops_past_the_devices_it_can_tell_apart",
+       .setup = {O, addresses(0, 64) + phone()},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
       // Gone mid-run, the phone is gone: the device left out at the start
       // stays left out, unasked, and is no reason of its own.
       {.name = "fails_when_the_phone_is_unplugged_beside_a_device_by_address",
@@ -800,6 +883,59 @@ std::vector<Scenario> scenarios() {
        .reason = {reason_adb_silent, {}},
        .exit_status = 1,
        .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = true},
+      // Every exit status is adb's own: one that no Windows program means as
+      // a time limit is a failure like any other.
+      {.name = "optimises_when_a_freeze_exits_with_an_odd_status",
+       .setup = {O, status_after(3, odd_status) + phone()},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "stops_when_the_device_list_exits_with_an_odd_status",
+       .setup = {O, status_after(1, odd_status) + phone()},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_server, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+#ifndef WINE
+      // The shell's own "cannot execute" is adb's failure too.
+      {.name = "stops_when_the_device_list_exits_with_126",
+       .setup = {O, status_after(1, 126) + phone()},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_server, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+#endif
+      // A process adb leaves behind holds a query's output open: the read
+      // ends at the limit all the same, whether or not the process is
+      // within the call's reach.
+      {.name = "stops_when_a_quiet_list_is_held_open",
+       .setup = with_limit({O, holding_after(1, false) + phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_a_quiet_list_is_held_open_out_of_reach",
+       .setup = with_limit({O, holding_after(1, true) + phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
        .after = "eeee",
        .folder_left = true},
       // Slow, but within the limit: nothing is cut.
@@ -1004,6 +1140,25 @@ std::vector<Scenario> scenarios() {
        .after = "eeee",
        .folder_left = false,
        .asked = {address, phone_serial}},
+      {.name = "restores_the_phone_last_of_17_devices",
+       .setup = {R, addresses(0, 16) + optimised_phone()},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false,
+       .asked = joined(address_serials(0, 16), {phone_serial})},
+      {.name = "restore_stops_past_the_devices_it_can_tell_apart",
+       .setup = {R, addresses(0, 64) + optimised_phone()},
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "dddd",
+       .folder_left = false},
       {.name = "restore_stops_with_only_an_emulator",
        .setup = {R, emulator},
        .steps = answer_1,
@@ -1038,6 +1193,26 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::no_phone,
        .after = "eeee",
        .folder_left = true},
+      // A COMSPEC that names no cmd.exe that starts, or one left unexpanded:
+      // the system's own cmd.exe runs the calls.
+      {.name = "optimises_when_comspec_names_nothing",
+       .setup = with_env({O, phone()}, "COMSPEC=C:\\nowhere\\cmd.exe"),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "optimises_when_comspec_is_unexpanded",
+       .setup = with_env({O, phone()}, "COMSPEC=%SystemRoot%\\system32\\cmd.exe"),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
 #endif
   };
 }
@@ -1158,6 +1333,11 @@ std::vector<std::string> expected_calls(const Scenario& s) {
   if (hang_after >= 0 && calls.size() > static_cast<std::size_t>(hang_after)) {
     calls.resize(static_cast<std::size_t>(hang_after) + 1);
     as_logged("hangs", calls.back());
+  }
+  // The call whose output is held is answered; none comes after it.
+  const int hold_after = holds_after(s.setup.phone);
+  if (hold_after >= 0 && calls.size() > static_cast<std::size_t>(hold_after)) {
+    calls.resize(static_cast<std::size_t>(hold_after) + 1);
   }
   if (s.setup.phone.find("server_fails\n") != std::string::npos) {
     for (std::string& call : calls) as_logged("fails", call);
@@ -1395,13 +1575,19 @@ std::string own_path() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
-// The processes still running from the test's folder: the fake adb, say.
+// The processes still running from the test's folder: the fake adb, say,
+// which the shell starts by its name alone, so its file tells where it is
+// from; under Wine its command line does.
 std::vector<std::string> left_running(const std::string& dir) {
   const std::string folder = std::filesystem::path(dir).filename().string();
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string cmdline = read_file(entry.path().string() + "/cmdline");
-    if (cmdline.find(folder) != std::string::npos) left.push_back(cmdline);
+    std::error_code unreadable;
+    const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", unreadable).string();
+    if (cmdline.find(folder) != std::string::npos || exe.find(folder) != std::string::npos) {
+      left.push_back(exe + " " + cmdline);
+    }
   }
   return left;
 }
@@ -1452,11 +1638,15 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     EXPECT_LE(after_last_input.count(), 5.0) << "seconds from the answer to the exit";
   }
 
-  if (hangs_after(s.setup.phone) >= 0) {
+  if (hangs_after(s.setup.phone) >= 0 || holds_after(s.setup.phone) >= 0) {
     // The hung call is ended at its limit, with all it started: the whole
     // run takes the limit, the closing wait and the calls before.
     const Seconds took = run.exited_at - started;
     EXPECT_LE(took.count(), short_limit + 1 + 6.0) << "seconds for the whole run";
+  }
+  // A process put out of the call's reach is not the program's to end.
+  if (hangs_after(s.setup.phone) >= 0 ||
+      (holds_after(s.setup.phone) >= 0 && s.setup.phone.find(" away\n") == std::string::npos)) {
     std::vector<std::string> left = left_running(dir.path());
     for (int i = 0; i < 30 && !left.empty(); ++i) {
       std::this_thread::sleep_for(100ms);
@@ -1525,6 +1715,58 @@ TEST_P(Terminal, ShowsTheTextsAsCharacters) {
     at = found + line.size();
   }
 }
+
+#ifdef WINE
+// On a console, QuickEdit is off for every adb call, even where a call turns
+// it on again, and the user's mode is back once the program has ended. The
+// fake adb.exe notes the mode it finds, also before and after the program.
+struct QuickEditCase {
+  const char* name;
+  std::string phone;
+  const char* answer;
+};
+
+void PrintTo(const QuickEditCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickEdit : public testing::TestWithParam<QuickEditCase> {};
+
+TEST_P(QuickEdit, IsOffForEveryCallAndBackAfter) {
+  const QuickEditCase& c = GetParam();
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(O, c.phone));
+  const std::string program = std::filesystem::path(launch.argv.back()).filename().string();
+  launch.argv = {WINE, "cmd", "/d", "/c",
+                 "adb.exe --console-mode & " + program + " & adb.exe --console-mode"};
+  launch.env.emplace_back("LANG=C.UTF-8");
+  launch.env.emplace_back("TERM=xterm");
+  Process run = start_on_terminal(launch);
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  ASSERT_TRUE(type_until(run, "\r", "退出程序(注:这是唯一一次询问)")) << run.out;
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  // The start notice shows that the answer 1 was read; the answer 0 ends the
+  // program at once.
+  const bool goes_on = std::string(c.answer) == "1";
+  ASSERT_TRUE(type_until(run, std::string(c.answer) + "\r", goes_on ? "开始优化" : "")) << run.out;
+  ASSERT_TRUE(wait_for_exit(run, 60s)) << run.out;
+
+  const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
+  const std::vector<std::string> modes = lines_of(read_file(dir.path() + "/console.log"));
+  ASSERT_EQ(modes.size(), calls.size() + 2) << read_file(dir.path() + "/console.log");
+  EXPECT_EQ(modes.front(), "quick_edit on") << "the console's own mode";
+  for (std::size_t i = 1; i + 1 < modes.size(); ++i) {
+    EXPECT_EQ(modes[i], "quick_edit off") << "call " << i << ": " << calls[i - 1];
+  }
+  EXPECT_EQ(modes.back(), modes.front()) << "the user's mode after the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, QuickEdit,
+    testing::Values(QuickEditCase{"done", phone(), "1"},
+                    QuickEditCase{"done_with_calls_that_turn_it_on", "sets_quick_edit\n" + phone(),
+                                  "1"},
+                    QuickEditCase{"quit", phone(), "0"}),
+    [](const testing::TestParamInfo<QuickEditCase>& p) { return std::string(p.param.name); });
+#endif
 
 #ifndef WINE
 // Ctrl+C (or Ctrl+\) typed while a command runs stops the whole run at once,
@@ -1597,12 +1839,12 @@ TEST(RealAdb, NamesTheProgramOnItsPort) {
     }
   });
   TempDir dir;
-  Launch launch = prepare(dir.path(), e2e::Setup(O, ""));
+  Launch launch = prepare(
+      dir.path(), with_env({O, ""}, "ANDROID_ADB_SERVER_PORT=" + std::to_string(taken.port())));
   std::filesystem::create_symlink(real_adb, dir.path() + "/adb");
   // adb keeps its keys and its server's log there, not in the user's home.
   launch.env.push_back("HOME=" + dir.path());
   launch.env.push_back("TMPDIR=" + dir.path());
-  launch.env.push_back("ANDROID_ADB_SERVER_PORT=" + std::to_string(taken.port()));
   Process run = start(launch);
   Clock::time_point last_typed;
   const testing::AssertionResult played = play(answer_1, run, last_typed);
@@ -1615,6 +1857,96 @@ TEST(RealAdb, NamesTheProgramOnItsPort) {
                                  own_path() + "\n----------------------------\n");
   EXPECT_NE(run.out.find(box), std::string::npos) << run.out;
 }
+
+// Waits until adb's log holds a line that contains the text.
+bool logged(const std::string& log, const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (read_file(log).find(text) == std::string::npos) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// Killed while a call hangs (SIGTERM; SIGHUP when its terminal closes), the
+// program ends the call with all it started, then dies of the same signal.
+TEST(Killed, EndsTheCallItRunsFirst) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    TempDir dir;
+    // The first command hangs, with the users' whole limit before it.
+    Process run = start(prepare(dir.path(), e2e::Setup(O, hanging_after(3) + phone())));
+    ASSERT_TRUE(wait_for_output(run, to_gbk(press_enter), 20s)) << run.out;
+    send(run, "\n");
+    ASSERT_TRUE(wait_for_output(run, to_gbk(input_prompt), 20s)) << run.out;
+    send(run, "1\n");
+    ASSERT_TRUE(logged(dir.path() + "/adb.log", "hangs: ", 20s));
+    kill(run.pid, signal);
+    ASSERT_TRUE(wait_for_exit(run, 5s)) << run.out;
+    ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "exit status " << WEXITSTATUS(run.wait_status);
+    EXPECT_EQ(WTERMSIG(run.wait_status), signal);
+    std::vector<std::string> left = left_running(dir.path());
+    for (int i = 0; i < 30 && !left.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      left = left_running(dir.path());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the call outlived the program";
+  }
+}
+
+// Ctrl+Z while a call runs suspends the whole run, as a shell's job is
+// suspended, and fg resumes it with the call's limit counted afresh: a run
+// stopped for longer than the limit still goes through.
+struct SuspendCase {
+  const char* name;
+  const char* call;  // the call that runs when Ctrl+Z is typed
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.name; }
+
+class Suspend : public testing::TestWithParam<SuspendCase> {};
+
+TEST_P(Suspend, GoesOnAfterFg) {
+  TempDir dir;
+  constexpr int limit = 2;
+  // Every shell command takes half the limit.
+  Launch launch = prepare(dir.path(), with_limit({O, phone("eeee", "slow 1\n")}, limit));
+  // A shell with job control runs the program, as a user's would.
+  const std::string program = launch.argv.front();
+  launch.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  launch.env.emplace_back("LANG=C.UTF-8");
+  launch.env.emplace_back("PS1=$ ");
+  Process run = start_on_terminal(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, program + "\r");
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  send(run, "1\r");
+
+  const std::string log = dir.path() + "/adb.log";
+  ASSERT_TRUE(logged(log, GetParam().call, 20s)) << read_file(log);
+  send(run, "\x1a");
+  ASSERT_TRUE(wait_for_output(run, "Stopped", 5s)) << run.out;
+  // Stopped with its call: nothing more reaches adb meanwhile.
+  const std::string calls_when_stopped = read_file(log);
+  std::this_thread::sleep_for(std::chrono::seconds(limit + 1));
+  EXPECT_EQ(read_file(log), calls_when_stopped);
+  send(run, "fg\r");
+  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 60s)) << run.out;
+  // The shell's echo of the line must not read as its answer.
+  send(run, "echo \"exit \"\"status=$?\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
+  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("优化完毕 重启手机后即可生效"), std::string::npos) << run.out;
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Suspend,
+    testing::Values(SuspendCase{"during_a_command", "shell pm disable-user com.xiaomi.ab"},
+                    SuspendCase{"during_a_query", "shell pm list packages -u"}),
+    [](const testing::TestParamInfo<SuspendCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Interrupt,

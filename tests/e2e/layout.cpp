@@ -1,5 +1,12 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "e2e/target.hpp"
 
@@ -12,6 +19,26 @@ std::string with_crlf(const std::string& text) {
     crlf += c;
   }
   return crlf;
+}
+
+std::vector<std::string> own_server_port(const std::vector<std::string>& env) {
+  const std::string name = "ANDROID_ADB_SERVER_PORT=";
+  if (std::any_of(env.begin(), env.end(),
+                  [&](const std::string& entry) { return entry.rfind(name, 0) == 0; })) {
+    return {};
+  }
+  // A port that nothing listens on now: the system's pick for a loopback
+  // socket, closed at once.
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in loopback{};
+  loopback.sin_family = AF_INET;
+  loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof loopback;
+  const bool picked = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&loopback), size) == 0 &&
+                      getsockname(fd, reinterpret_cast<sockaddr*>(&loopback), &size) == 0;
+  if (fd >= 0) close(fd);
+  if (!picked) throw std::runtime_error("no free loopback port");
+  return {name + std::to_string(ntohs(loopback.sin_port))};
 }
 
 const char* program_file(const Setup& setup) {

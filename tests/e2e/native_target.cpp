@@ -7,6 +7,8 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   // installed can never answer in place of the fake one.
   Launch launch{{program_file(setup)}, lay_out_phone(dir, setup, "adb"), {"PATH=" + dir}};
   launch.env.insert(launch.env.end(), setup.env.begin(), setup.env.end());
+  const std::vector<std::string> port = own_server_port(setup.env);
+  launch.env.insert(launch.env.end(), port.begin(), port.end());
   return launch;
 }
 

@@ -55,6 +55,11 @@ Launch prepare(const std::string& dir, const Setup& setup);
 const char* program_file(const Setup& setup);
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name);
 
+// adb's server port for a case that does not choose its own: a free one, so
+// that whatever else runs on the machine (an adb server on 5037, say) has no
+// part in the case. Empty where the case's environment names a port.
+std::vector<std::string> own_server_port(const std::vector<std::string>& env);
+
 // Whether the box can name the program on adb's port here: Wine's TCP table
 // gives no owning process.
 extern const bool names_port_holders;

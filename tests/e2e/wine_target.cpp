@@ -18,8 +18,19 @@ Launch prepare(const std::string& dir, const Setup& setup) {
                 cwd,
                 {std::string("HOME=") + (home ? home : "/tmp"), "WINEPREFIX=" WINE_PREFIX,
                  "WINEDEBUG=-all", "PATH=/usr/bin:/bin"}};
-  // Wine hands its own environment on to the Windows program.
-  launch.env.insert(launch.env.end(), setup.env.begin(), setup.env.end());
+  // Wine hands its own environment on to the Windows program, but for
+  // COMSPEC, which it sets itself: the fake adb.exe starts the program with
+  // that one.
+  for (const std::string& entry : setup.env) {
+    if (entry.rfind("COMSPEC=", 0) != 0) {
+      launch.env.push_back(entry);
+      continue;
+    }
+    const std::string name = std::filesystem::path(exe).filename().string();
+    launch.argv = {WINE, dir + "/adb.exe", "--with", entry, name};
+  }
+  const std::vector<std::string> port = own_server_port(setup.env);
+  launch.env.insert(launch.env.end(), port.begin(), port.end());
   return launch;
 }
 

@@ -13,6 +13,18 @@
 //                          server
 //   server_fails           adb cannot start its server: every call says so
 //                          and exits 1, as when another program holds its port
+//   status_after N STATUS  adb answers N more calls, then answers the next as
+//                          usual but exits with STATUS (Windows: any 32-bit
+//                          value, 4294967294 say)
+//   sets_quick_edit        every call turns the console's QuickEdit mode on
+//                          as it ends, as a program that sets its own
+//                          console mode may (Windows)
+//   hold_after N [away]    adb answers N more calls, then answers the next
+//                          and leaves a process behind that holds its output
+//                          open for 10 s, as adb that starts its server from
+//                          a piped call; "away" puts that process out of the
+//                          call's reach (a session of its own, a process
+//                          broken away from the call's job)
 // "device" starts a device; every line after it describes that device, up to
 // the next "device":
 //   device SERIAL [STATE]  an attached device, in the state "device" (attached
@@ -76,6 +88,11 @@ struct Phone {
 struct Adb {
   int hang_after = -1;  // -1: never hangs
   bool server_fails = false;
+  int status_after = -1;
+  long long status = 0;
+  int hold_after = -1;
+  bool hold_away = false;
+  bool sets_quick_edit = false;
 };
 
 const char* const mark_words[] = {"refuse", "protect", "keep", "ignore", "wiped"};
@@ -113,6 +130,15 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     if (devices.empty()) {
       if (word == "hang_after") adb.hang_after = std::stoi(name);
       if (word == "server_fails") adb.server_fails = true;
+      if (word == "status_after") {
+        adb.status_after = std::stoi(name);
+        adb.status = std::stoll(state);
+      }
+      if (word == "sets_quick_edit") adb.sets_quick_edit = true;
+      if (word == "hold_after") {
+        adb.hold_after = std::stoi(name);
+        adb.hold_away = state == "away";
+      }
       continue;
     }
     Phone& phone = devices.back();
@@ -134,6 +160,11 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
   std::ofstream out(file);
   if (adb.hang_after >= 0) out << "hang_after " << adb.hang_after << "\n";
   if (adb.server_fails) out << "server_fails\n";
+  if (adb.status_after >= 0) out << "status_after " << adb.status_after << " " << adb.status << "\n";
+  if (adb.sets_quick_edit) out << "sets_quick_edit\n";
+  if (adb.hold_after >= 0) {
+    out << "hold_after " << adb.hold_after << (adb.hold_away ? " away" : "") << "\n";
+  }
   for (const Phone& phone : devices) {
     out << "device " << phone.serial << (phone.state == "device" ? "" : " " + phone.state) << "\n";
     if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
@@ -335,6 +366,57 @@ void pause_for(int seconds) {
   for (;;) pause_for(3600);
 }
 
+// Where standard input is a console, its QuickEdit mode as this call found
+// it goes to console.log beside this program, a line a call.
+void log_quick_edit(const std::filesystem::path& folder, bool then_turn_on) {
+#ifdef _WIN32
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(input, &mode) == 0) return;
+  std::ofstream(folder / "console.log", std::ios::app)
+      << "quick_edit " << ((mode & ENABLE_QUICK_EDIT_MODE) != 0 ? "on" : "off") << std::endl;
+  if (then_turn_on) SetConsoleMode(input, mode | ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE);
+#else
+  (void)folder;
+  (void)then_turn_on;
+#endif
+}
+
+// Counts a call down to the one a misbehaviour is for: true at that call.
+bool count_down(int& calls_left) {
+  if (calls_left < 0) return false;
+  return calls_left-- == 0;
+}
+
+// The process that holds this call's output open: a copy of this program
+// that only waits.
+void leave_holder(bool away) {
+#ifdef _WIN32
+  wchar_t self[32768] = {};
+  GetModuleFileNameW(nullptr, self, 32767);
+  wchar_t command_line[] = L"adb.exe --hold";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(self, command_line, nullptr, nullptr, TRUE,
+                     away ? CREATE_BREAKAWAY_FROM_JOB : 0, nullptr, nullptr, &startup,
+                     &started) != 0) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+#else
+  if (fork() == 0) {
+    if (away) setsid();
+    pause_for(10);
+    _exit(0);
+  }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,10 +425,41 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  if (argc == 2 && std::string(argv[1]) == "--hold") {
+    pause_for(10);
+    return 0;
+  }
+#ifdef _WIN32
+  // Not adb's: starts a program beside this one with a variable set that
+  // Wine would otherwise set itself (COMSPEC), and ends as it ends.
+  if (argc == 4 && std::string(argv[1]) == "--with") {
+    const std::string entry = argv[2];
+    const std::size_t equals = entry.find('=');
+    SetEnvironmentVariableA(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
+    std::string command_line = argv[3];
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &started) == 0) {
+      return 127;
+    }
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    return static_cast<int>(code);
+  }
+#endif
   const std::filesystem::path folder = own_folder();
+  // Not adb's: how the console is left once the program has ended.
+  if (argc == 2 && std::string(argv[1]) == "--console-mode") {
+    log_quick_edit(folder, false);
+    return 0;
+  }
   const std::filesystem::path state_file = folder / "phone";
   Adb adb;
   std::vector<Phone> devices = load(state_file, adb);
+  log_quick_edit(folder, adb.sets_quick_edit);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::ofstream log(folder / "adb.log", std::ios::app);
 
@@ -355,10 +468,10 @@ int main(int argc, char** argv) {
     log << "hangs: " << joined(args) << std::endl;
     hang();
   }
-  if (adb.hang_after > 0) {
-    --adb.hang_after;
-    save(adb, devices, state_file);
-  }
+  if (adb.hang_after > 0) --adb.hang_after;
+  const bool odd_status = count_down(adb.status_after);
+  const bool hold = count_down(adb.hold_after);
+  save(adb, devices, state_file);
   if (adb.server_fails) {
     log << "fails: " << joined(args) << std::endl;
     answer = {"",
@@ -390,5 +503,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(answer.out.c_str(), stdout);
   std::fputs(answer.err.c_str(), stderr);
-  return answer.status;
+  std::fflush(stdout);
+  if (hold) leave_holder(adb.hold_away);
+  return odd_status ? static_cast<int>(adb.status) : answer.status;
 }

@@ -1,0 +1,54 @@
+#include <windows.h>
+
+#include "phone/console_mode.hpp"
+
+namespace phone {
+namespace {
+
+HANDLE input = nullptr;
+DWORD users_mode = 0;
+volatile LONG guarded = 0;
+
+// Ctrl+C, Ctrl+Break, the window closed, the user logging off: the mode
+// goes back, then the default action ends the program.
+BOOL WINAPI on_console_event(DWORD /*event*/) {
+  give_console_back();
+  return FALSE;
+}
+
+}  // namespace
+
+void turn_quick_edit_off() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (in == nullptr || in == INVALID_HANDLE_VALUE || GetConsoleMode(in, &mode) == 0) return;
+  input = in;
+  users_mode = mode;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  InterlockedExchange(&guarded, 1);
+  keep_quick_edit_off();
+}
+
+void keep_quick_edit_off() {
+  DWORD mode = 0;
+  if (guarded == 0 || GetConsoleMode(input, &mode) == 0) return;
+  // The QuickEdit bit is taken only with the extended flags.
+  SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE));
+}
+
+void give_console_back() {
+  if (InterlockedExchange(&guarded, 0) == 0) return;
+  SetConsoleMode(input, users_mode | ENABLE_EXTENDED_FLAGS);
+}
+
+bool console_selection_held() {
+  // Wine's console has no selection to ask about: its GetConsoleSelectionInfo
+  // is a stub that ends the program.
+  static const bool on_wine =
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  CONSOLE_SELECTION_INFO selection{};
+  return guarded != 0 && !on_wine && GetConsoleSelectionInfo(&selection) != 0 &&
+         (selection.dwFlags & CONSOLE_SELECTION_IN_PROGRESS) != 0;
+}
+
+}  // namespace phone
