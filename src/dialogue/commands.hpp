@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "phone/packages.hpp"
+#include "phone/queries.hpp"
 
 namespace dialogue {
 
@@ -34,18 +35,26 @@ inline constexpr PackageLine freeze[] = {&phone::Package::disable};
 // package that is not installed for the user.
 inline constexpr PackageLine bring_back[] = {&phone::Package::install, &phone::Package::enable};
 
-// Commands after the packages' own, each judged by its exit status.
+// A command after the packages' own, judged by its exit status and, where
+// it removes a path, by a quiet query that must no longer list that path.
+struct Judged {
+  const char* command;
+  const char* check;  // may be null
+  const char* path;
+};
+
 struct Commands {
-  const char* const* items;
+  const Judged* items;
   std::size_t size;
 };
 
 template <std::size_t N>
-constexpr Commands commands_of(const char* const (&items)[N]) {
+constexpr Commands commands_of(const Judged (&items)[N]) {
   return {items, N};
 }
 
-inline constexpr const char* folder_removal[] = {phone::folder_removal.text};
+inline constexpr Judged folder_removal[] = {
+    {phone::folder_removal.text, phone::folder_query.text, phone::ad_folder.text}};
 
 inline constexpr Commands no_commands = {nullptr, 0};
 

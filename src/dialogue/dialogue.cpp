@@ -74,7 +74,9 @@ bool run_commands(const Program& program) {
   }
   bool judged_failed = false;
   for (std::size_t i = 0; i < program.after.size && !phone::call_was_ended(); ++i) {
-    if (!phone::succeeded(phone::run_command(program.after.items[i]))) judged_failed = true;
+    const Judged& step = program.after.items[i];
+    if (!phone::succeeded(phone::run_command(step.command))) judged_failed = true;
+    if (step.check != nullptr && phone::still_listed(step.check, step.path)) judged_failed = true;
   }
   return judged_failed;
 }

@@ -76,6 +76,19 @@ bool ask(const char* query_line, Listing& listing) {
   return succeeded(close_query(query));
 }
 
+bool still_listed(const char* query_line, const char* path) {
+  Query query;
+  open_query(query_line, query);
+  if (query.output == nullptr) return false;
+  bool listed = false;
+  Line line;
+  while (read_line(query.output, line)) {
+    if (!line.truncated && std::strcmp(line.text, path) == 0) listed = true;
+  }
+  close_query(query);
+  return listed;
+}
+
 std::optional<Reason> list_reason(Outcome outcome) {
   if (outcome.end == End::past_limit) return Reason::adb_silent;
   if (outcome.end == End::not_started) return Reason::unknown;

@@ -64,7 +64,7 @@ using PackageSet = unsigned;
 
 // The ad app's cache folder on the shared storage, which the optimiser
 // deletes.
-inline constexpr auto folder_removal =
-    join(join("adb shell rm -f -r /sdcard/Android/data/", ad_solution).text, "/files");
+inline constexpr auto ad_folder = join(join("/sdcard/Android/data/", ad_solution).text, "/files");
+inline constexpr auto folder_removal = join("adb shell rm -f -r ", ad_folder.text);
 
 }  // namespace phone

@@ -2,6 +2,8 @@
 // shows. Their error output is dropped too: a failed query already tells.
 #pragma once
 
+#include "phone/packages.hpp"
+
 namespace phone {
 
 #ifdef _WIN32
@@ -14,6 +16,9 @@ inline constexpr const char* devices_query = "adb devices" QUIET_ERRORS;
 inline constexpr const char* enabled_query = "adb shell pm list packages -e" QUIET_ERRORS;
 // Every package the phone has, those removed for the user included.
 inline constexpr const char* known_query = "adb shell pm list packages -u" QUIET_ERRORS;
+
+// The ad folder, listed by its path where it is still there.
+inline constexpr auto folder_query = join(join("adb shell ls -d ", ad_folder.text).text, QUIET_ERRORS);
 
 #undef QUIET_ERRORS
 

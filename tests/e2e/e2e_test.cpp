@@ -29,33 +29,13 @@
 #include <vector>
 
 #include "e2e/harness.hpp"
+#include "e2e/support.hpp"
 #include "e2e/target.hpp"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string to_gbk(const std::string& utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no GBK in iconv");
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 16, '\0');
-  char* in_p = in.data();
-  char* out_p = out.data();
-  std::size_t in_left = in.size();
-  std::size_t out_left = out.size();
-  const std::size_t r = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to GBK");
-  out.resize(out.size() - out_left);
-  return out;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
 
 void replace(std::string& text, const std::string& mark, const std::string& with,
              bool required = true) {
@@ -65,16 +45,6 @@ void replace(std::string& text, const std::string& mark, const std::string& with
     return;
   }
   text.replace(at, mark.size(), with);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // The model writes its state in an order of its own.
@@ -293,39 +263,12 @@ const std::vector<std::string> restore_queries = {"shell pm list packages -e",
 // What adb says of a call aimed at the phone once it has gone.
 const std::string phone_gone_error = "adb: device '" + phone_serial + "' not found\n";
 
-// The texts of the program's own, as UTF-8, that the transcripts leave to
-// each case.
-const char fallback_notice[] =
-    "以下应用手机不允许冻结，将为当前用户卸载(保留数据，可用miui-restore恢复)";
-const char reason_no_adb[] = "找不到adb：请把本程序放在adb所在的文件夹中，再重新运行程序";
-const char reason_no_device[] = "没有检测到手机：请用数据线连接手机并打开USB调试，再重新运行程序";
-const char reason_several[] = "检测到多台设备：请只连接一台手机，再重新运行程序";
-const char reason_unauthorized[] =
-    "手机还没有允许这台电脑调试：请在手机弹出的窗口中点“允许”，再重新运行程序";
-const char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
-const char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
-const char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
-const char reason_adb_broken[] =
-    "adb无法运行：adb.exe需要和AdbWinApi.dll、AdbWinUsbApi.dll放在同一个文件夹里，"
-    "请把本程序放进完整的platform-tools文件夹，再重新运行程序";
-const char reason_not_booted[] = "手机正处于恢复模式：请重启手机进入系统，再重新运行程序";
-const char reason_adb_silent[] =
-    "adb没有响应：请在任务管理器中结束adb.exe和使用adb的其他程序（如手机助手、安卓模拟器），"
-    "或重启电脑，再重新运行程序";
-const char reason_adb_server[] =
-    "adb服务无法启动：请关闭占用adb端口的其他程序（如手机助手、安卓模拟器），再重新运行程序";
-const char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";
-const char reason_no_apps[] =
-    "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
-    "再重新运行程序";
 
 struct Step {
   const char* shown;  // the text the program must have shown first
   const char* typed;  // what the user then types; null closes the input
 };
 
-const char press_enter[] = "如有内容，请按回车继续";
-const char input_prompt[] = "请输入:";
 const std::vector<Step> answer_1 = {{press_enter, "\n"}, {input_prompt, "1\n"}};
 const std::vector<Step> answer_0 = {{press_enter, "\n"}, {input_prompt, "0\n"}};
 
@@ -608,6 +551,19 @@ std::vector<Scenario> scenarios() {
        .phone_output = all_frozen,
        .reason = {reason_folder, {}},
        .errors = std::string("rm: ") + ad_folder + ": Permission denied\n",
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = true},
+      // A legacy shell exits 0 for the refused removal: the folder still
+      // listed tells.
+      {.name = "fails_on_legacy_shell_when_the_folder_cannot_be_removed",
+       .setup = {O, phone("eeee", "legacy\ndeny_rm\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", all_four, "\r\n") + "rm: " + ad_folder +
+                       ": Permission denied\r\n",
+       .reason = {reason_folder, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "dddd",
@@ -1304,6 +1260,8 @@ std::vector<std::string> planned_calls(const Scenario& s) {
   std::vector<std::string> aimed;
   const std::vector<std::string> visible = visible_calls(s);
   aimed.insert(aimed.end(), visible.begin() + 1, visible.end());
+  // The optimiser asks whether the folder it removed is gone.
+  if (s.setup.program == O) aimed.push_back(std::string("shell ls -d ") + ad_folder);
   const std::vector<std::string>& queries =
       s.setup.program == R ? restore_queries : optimiser_queries;
   aimed.insert(aimed.end(), queries.begin(), queries.end());
@@ -1344,20 +1302,6 @@ std::vector<std::string> expected_calls(const Scenario& s) {
   }
   return calls;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "miui-e2e-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::size_t lines_naming_adb(const std::string& text) {
   const std::vector<std::string> lines = lines_of(text);
@@ -1573,23 +1517,6 @@ class PortTaken {
 
 std::string own_path() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
-}
-
-// The processes still running from the test's folder: the fake adb, say,
-// which the shell starts by its name alone, so its file tells where it is
-// from; under Wine its command line does.
-std::vector<std::string> left_running(const std::string& dir) {
-  const std::string folder = std::filesystem::path(dir).filename().string();
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string cmdline = read_file(entry.path().string() + "/cmdline");
-    std::error_code unreadable;
-    const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", unreadable).string();
-    if (cmdline.find(folder) != std::string::npos || exe.find(folder) != std::string::npos) {
-      left.push_back(exe + " " + cmdline);
-    }
-  }
-  return left;
 }
 
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {

@@ -293,6 +293,10 @@ Answer shell(Phone& phone, const std::vector<std::string>& args) {
     }
     return list(phone, args[3]);
   }
+  if (line == std::string("ls -d ") + ad_folder) {
+    if (phone.folder) return {std::string(ad_folder) + "\n", "", 0};
+    return {"", std::string("ls: ") + ad_folder + ": No such file or directory\n", 1};
+  }
   if (line == std::string("rm -f -r ") + ad_folder) {
     if (phone.deny_rm) return {"", std::string("rm: ") + ad_folder + ": Permission denied\n", 1};
     phone.folder = false;

@@ -1,0 +1,67 @@
+// What the end-to-end tests and the campaign share beside the harness: the
+// texts as the program writes them, the files a case leaves, and its folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The texts of the program's own, as UTF-8, that the transcripts leave to
+// each case.
+inline constexpr char fallback_notice[] =
+    "以下应用手机不允许冻结，将为当前用户卸载(保留数据，可用miui-restore恢复)";
+inline constexpr char reason_no_adb[] = "找不到adb：请把本程序放在adb所在的文件夹中，再重新运行程序";
+inline constexpr char reason_no_device[] = "没有检测到手机：请用数据线连接手机并打开USB调试，再重新运行程序";
+inline constexpr char reason_several[] = "检测到多台设备：请只连接一台手机，再重新运行程序";
+inline constexpr char reason_unauthorized[] =
+    "手机还没有允许这台电脑调试：请在手机弹出的窗口中点“允许”，再重新运行程序";
+inline constexpr char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";
+inline constexpr char reason_refused[] = "手机拒绝处理以下应用，重新运行也无法完成：";
+inline constexpr char reason_folder[] = "广告缓存文件夹删除失败：请查看上方的错误提示";
+inline constexpr char reason_adb_broken[] =
+    "adb无法运行：adb.exe需要和AdbWinApi.dll、AdbWinUsbApi.dll放在同一个文件夹里，"
+    "请把本程序放进完整的platform-tools文件夹，再重新运行程序";
+inline constexpr char reason_not_booted[] = "手机正处于恢复模式：请重启手机进入系统，再重新运行程序";
+inline constexpr char reason_adb_silent[] =
+    "adb没有响应：请在任务管理器中结束adb.exe和使用adb的其他程序（如手机助手、安卓模拟器），"
+    "或重启电脑，再重新运行程序";
+inline constexpr char reason_adb_server[] =
+    "adb服务无法启动：请关闭占用adb端口的其他程序（如手机助手、安卓模拟器），再重新运行程序";
+inline constexpr char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";
+inline constexpr char reason_no_apps[] =
+    "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
+    "再重新运行程序";
+
+// The texts that ask for input, and how the boxes end.
+inline constexpr char press_enter[] = "如有内容，请按回车继续";
+inline constexpr char input_prompt[] = "请输入:";
+inline constexpr char rule_dashes[] = "----------------------------";
+inline constexpr char done_notice[] = "优化完毕 重启手机后即可生效";
+inline constexpr char restore_done[] = "恢复完毕 重启手机后即可生效";
+
+// UTF-8 to GBK, as the program writes its texts.
+std::string to_gbk(const std::string& utf8);
+
+std::string read_file(const std::string& path);
+
+// The lines of a text, CR LF or LF ended.
+std::vector<std::string> lines_of(const std::string& text);
+
+// The processes still running from a case's folder: the fake adb, say.
+std::vector<std::string> left_running(const std::string& dir);
+
+// A folder of the case's own, removed with it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace e2e
