@@ -39,8 +39,7 @@ inline constexpr PackageLine bring_back[] = {&phone::Package::install, &phone::P
 // it removes a path, by a quiet query that must no longer list that path.
 struct Judged {
   const char* command;
-  const char* check;  // may be null
-  const char* path;
+  const phone::PathCheck* check;  // may be null
 };
 
 struct Commands {
@@ -54,7 +53,7 @@ constexpr Commands commands_of(const Judged (&items)[N]) {
 }
 
 inline constexpr Judged folder_removal[] = {
-    {phone::folder_removal.text, phone::folder_query.text, phone::ad_folder.text}};
+    {phone::folder_removal.text, &phone::folder_check}};
 
 inline constexpr Commands no_commands = {nullptr, 0};
 

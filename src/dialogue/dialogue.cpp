@@ -76,7 +76,7 @@ bool run_commands(const Program& program) {
   for (std::size_t i = 0; i < program.after.size && !phone::call_was_ended(); ++i) {
     const Judged& step = program.after.items[i];
     if (!phone::succeeded(phone::run_command(step.command))) judged_failed = true;
-    if (step.check != nullptr && phone::still_listed(step.check, step.path)) judged_failed = true;
+    if (step.check != nullptr && phone::still_listed(*step.check)) judged_failed = true;
   }
   return judged_failed;
 }

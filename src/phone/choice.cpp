@@ -76,14 +76,14 @@ bool ask(const char* query_line, Listing& listing) {
   return succeeded(close_query(query));
 }
 
-bool still_listed(const char* query_line, const char* path) {
+bool still_listed(const PathCheck& check) {
   Query query;
-  open_query(query_line, query);
+  open_query(check.query, query);
   if (query.output == nullptr) return false;
   bool listed = false;
   Line line;
   while (read_line(query.output, line)) {
-    if (!line.truncated && std::strcmp(line.text, path) == 0) listed = true;
+    if (!line.truncated && std::strcmp(line.text, check.path) == 0) listed = true;
   }
   close_query(query);
   return listed;

@@ -10,6 +10,7 @@
 #include "phone/devices.hpp"
 #include "phone/listing.hpp"
 #include "phone/packages.hpp"
+#include "phone/queries.hpp"
 
 namespace phone {
 
@@ -20,7 +21,7 @@ bool ask(const char* query_line, Listing& listing);
 // Whether a quiet query lists the path on a line of its own: a file a
 // command should have removed is still there. A legacy shell exits 0 for a
 // refused removal, so its status alone cannot tell.
-bool still_listed(const char* query_line, const char* path);
+bool still_listed(const PathCheck& check);
 
 // What the start of a run learnt of the devices, for the cause of a run that
 // is not done: those left out as not the phone, and the phone.

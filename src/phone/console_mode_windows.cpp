@@ -44,8 +44,7 @@ void give_console_back() {
 bool console_selection_held() {
   // Wine's console has no selection to ask about: its GetConsoleSelectionInfo
   // is a stub that ends the program.
-  static const bool on_wine =
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  const bool on_wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
   CONSOLE_SELECTION_INFO selection{};
   return guarded != 0 && !on_wine && GetConsoleSelectionInfo(&selection) != 0 &&
          (selection.dwFlags & CONSOLE_SELECTION_IN_PROGRESS) != 0;

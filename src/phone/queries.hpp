@@ -17,8 +17,14 @@ inline constexpr const char* enabled_query = "adb shell pm list packages -e" QUI
 // Every package the phone has, those removed for the user included.
 inline constexpr const char* known_query = "adb shell pm list packages -u" QUIET_ERRORS;
 
-// The ad folder, listed by its path where it is still there.
+// A query that lists a path where it is still there.
+struct PathCheck {
+  const char* query;
+  const char* path;
+};
+
 inline constexpr auto folder_query = join(join("adb shell ls -d ", ad_folder.text).text, QUIET_ERRORS);
+inline constexpr PathCheck folder_check = {folder_query.text, ad_folder.text};
 
 #undef QUIET_ERRORS
 
