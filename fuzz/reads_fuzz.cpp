@@ -1,19 +1,24 @@
-// Differential fuzzing of the reads of adb's output: any bytes as a
-// command's output, through the line read, the device list read and the
-// listing read, each against a reading written the obvious way on
-// std::string. The sanitizers watch the fixed buffers and the copies; the
-// oracles watch the verdicts.
+// Differential fuzzing of the reads of adb's output and the choice of phone:
+// any bytes as a command's output, through the line read, the device list
+// read and the listing read, each against a reading written the obvious way
+// on std::string; then the same bytes as the device list and, cut at each
+// \x01, as the devices' package listings, through the choice of phone
+// against the rules written plainly on std::vector. The sanitizers watch the
+// fixed buffers and the copies; the oracles watch the verdicts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "phone/devices.hpp"
-#include "phone/listing.hpp"
-#include "phone/output_lines.hpp"
+#include "adb/devices.hpp"
+#include "adb/listing.hpp"
+#include "phone/choice.hpp"
+#include "system/lines.hpp"
 
 namespace {
 
@@ -31,8 +36,8 @@ std::vector<OracleLine> oracle_lines(const std::string& data) {
     std::size_t end = data.find('\n', start);
     if (end == std::string::npos) end = data.size();
     std::string text = data.substr(start, end - start);
-    const bool truncated = text.size() > phone::line_capacity;
-    if (truncated) text.resize(phone::line_capacity);
+    const bool truncated = text.size() > sys::line_capacity;
+    if (truncated) text.resize(sys::line_capacity);
     while (!text.empty() && text.back() == '\r') text.pop_back();
     lines.push_back({text, truncated});
     start = end + 1;
@@ -44,7 +49,7 @@ std::vector<OracleLine> oracle_lines(const std::string& data) {
 std::string c_string(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 struct OracleDevice {
-  phone::State state;
+  adb::State state;
   std::string serial;
 };
 
@@ -58,17 +63,17 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
     if (serial.rfind("emulator-", 0) == 0) continue;
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
     const bool recovery = state == "recovery" || state == "sideload" || state == "rescue";
-    devices.push_back({state == "device"         ? phone::State::ready
-                       : state == "unauthorized" ? phone::State::unauthorized
-                       : recovery                ? phone::State::not_booted
-                                                 : phone::State::other,
+    devices.push_back({state == "device"         ? adb::State::ready
+                       : state == "unauthorized" ? adb::State::unauthorized
+                       : recovery                ? adb::State::not_booted
+                                                 : adb::State::other,
                        serial});
   }
   return devices;
 }
 
-phone::Listing oracle_listing(const std::vector<OracleLine>& lines) {
-  phone::Listing listing;
+adb::Listing oracle_listing(const std::vector<OracleLine>& lines) {
+  adb::Listing listing;
   for (const OracleLine& line : lines) {
     if (line.text.rfind("package:", 0) != 0) continue;
     ++listing.packages;
@@ -87,6 +92,86 @@ std::FILE* open_output(const std::string& data) {
                       : fmemopen(const_cast<char*>(data.data()), data.size(), "r");
 }
 
+// What each device answers to the query of all its packages: the parts of
+// the input between \x01 bytes, taken in turn by the devices in their order
+// (a serial listed twice answers as the first); an odd first byte fails
+// the query.
+struct Answer {
+  bool ok;
+  adb::Listing listing;
+};
+
+std::map<std::string, Answer> answers;
+std::string aimed;
+std::vector<std::string> asked;
+const std::vector<OracleDevice>* listed = nullptr;
+
+sys::Outcome list_devices(adb::DeviceList& list) {
+  list.count = listed->size();
+  for (std::size_t i = 0; i < listed->size() && i < adb::devices_capacity; ++i) {
+    list.items[i].state = (*listed)[i].state;
+    std::memcpy(list.items[i].serial, (*listed)[i].serial.c_str(), (*listed)[i].serial.size() + 1);
+  }
+  return {sys::End::exited, 0};
+}
+
+sys::Outcome list_packages(const char* /*query_line*/, adb::Listing& listing) {
+  asked.push_back(aimed);
+  const auto found = answers.find(aimed);
+  listing = found == answers.end() ? adb::Listing{} : found->second.listing;
+  return {sys::End::exited, found == answers.end() || found->second.ok ? 0 : 1};
+}
+
+void aim_at(const char* serial) { aimed = serial; }
+bool was_ended() { return false; }
+const sys::PathChar* port_holder() { return nullptr; }
+bool port_reserved() { return false; }
+
+const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at, was_ended, port_holder,
+                                     port_reserved};
+
+struct OracleChoice {
+  std::optional<phone::Reason> reason;
+  std::string phone;
+  std::vector<std::string> asked;
+};
+
+// The choice's rules, written plainly.
+OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
+  OracleChoice choice;
+  if (devices.size() > 64) {
+    choice.reason = phone::Reason::several;
+    return choice;
+  }
+  std::vector<OracleDevice> kept;
+  bool any_left_out = false;
+  for (const OracleDevice& device : devices) {
+    if (device.state == adb::State::ready && !device.serial.empty()) {
+      choice.asked.push_back(device.serial);
+      const Answer& answer = answers.at(device.serial);
+      if (answer.ok && answer.listing.packages > 0 && answer.listing.named == 0) {
+        any_left_out = true;
+        continue;
+      }
+    }
+    kept.push_back(device);
+  }
+  if (kept.empty()) {
+    choice.reason = any_left_out ? phone::Reason::no_apps : phone::Reason::no_device;
+  } else if (kept.size() > 1) {
+    choice.reason = phone::Reason::several;
+  } else if (kept[0].state == adb::State::unauthorized) {
+    choice.reason = phone::Reason::unauthorized;
+  } else if (kept[0].state == adb::State::not_booted) {
+    choice.reason = phone::Reason::not_booted;
+  } else if (kept[0].state == adb::State::other) {
+    choice.reason = phone::Reason::offline;
+  } else {
+    choice.phone = kept[0].serial;
+  }
+  return choice;
+}
+
 [[noreturn]] void fail(const char* what, const std::string& data) {
   std::fprintf(stderr, "%s differs for input:", what);
   for (const char c : data) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
@@ -101,24 +186,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::vector<OracleLine> expected = oracle_lines(data);
 
   std::FILE* in = open_output(data);
-  phone::Line line;
+  sys::Line line;
   for (const OracleLine& want : expected) {
-    if (!phone::read_line(in, line)) fail("line count", data);
-    if (line.size > phone::line_capacity || line.text[line.size] != '\0' ||
+    if (!sys::read_line(in, line)) fail("line count", data);
+    if (line.size > sys::line_capacity || line.text[line.size] != '\0' ||
         std::string(line.text, line.size) != want.text || line.truncated != want.truncated) {
       fail("line", data);
     }
   }
-  if (phone::read_line(in, line)) fail("line count", data);
+  if (sys::read_line(in, line)) fail("line count", data);
   std::fclose(in);
 
   in = open_output(data);
-  static phone::DeviceList devices;
-  devices = phone::read_devices(in);
+  static adb::DeviceList devices;
+  devices = adb::read_devices(in);
   std::fclose(in);
   const std::vector<OracleDevice> want_devices = oracle_devices(expected);
   if (devices.count != want_devices.size()) fail("device count", data);
-  for (std::size_t i = 0; i < devices.count && i < phone::devices_capacity; ++i) {
+  for (std::size_t i = 0; i < devices.count && i < adb::devices_capacity; ++i) {
     if (devices.items[i].state != want_devices[i].state ||
         devices.items[i].serial != want_devices[i].serial) {
       fail("device", data);
@@ -128,17 +213,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const phone::Attached want_attached =
       want_devices.empty()                                  ? phone::Attached::none
       : want_devices.size() > 1                             ? phone::Attached::several
-      : want_devices[0].state == phone::State::ready        ? phone::Attached::ready
-      : want_devices[0].state == phone::State::unauthorized ? phone::Attached::unauthorized
-      : want_devices[0].state == phone::State::not_booted   ? phone::Attached::not_booted
+      : want_devices[0].state == adb::State::ready        ? phone::Attached::ready
+      : want_devices[0].state == adb::State::unauthorized ? phone::Attached::unauthorized
+      : want_devices[0].state == adb::State::not_booted   ? phone::Attached::not_booted
                                                             : phone::Attached::other_state;
   const std::string want_serial = want_devices.size() == 1 ? want_devices[0].serial : "";
   if (summary.attached != want_attached || summary.serial != want_serial) fail("summary", data);
 
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = data.find('\x01', start);
+    parts.push_back(data.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  answers.clear();
+  for (std::size_t i = 0; i < want_devices.size(); ++i) {
+    const std::string& part = parts[(i + 1) % parts.size()];
+    std::FILE* listing_in = open_output(part);
+    const adb::Listing read = adb::read_listing(listing_in, phone::package_names, phone::package_count);
+    std::fclose(listing_in);
+    answers.emplace(want_devices[i].serial,
+                    Answer{part.empty() || (static_cast<unsigned char>(part[0]) & 1U) == 0, read});
+  }
+  listed = &want_devices;
+  asked.clear();
+  aimed = "unaimed";
+  static phone::Known known;
+  const std::optional<phone::Reason> reason = phone::choose_phone(fuzz_answers, known);
+  const OracleChoice want_choice = oracle_choice(want_devices);
+  if (reason != want_choice.reason || asked != want_choice.asked ||
+      (!reason && (known.phone != want_choice.phone || aimed != want_choice.phone))) {
+    fail("choice", data);
+  }
+
   in = open_output(data);
-  const phone::Listing listing = phone::read_listing(in);
+  const adb::Listing listing = adb::read_listing(in, phone::package_names, phone::package_count);
   std::fclose(in);
-  const phone::Listing want_listing = oracle_listing(expected);
+  const adb::Listing want_listing = oracle_listing(expected);
   if (listing.packages != want_listing.packages || listing.named != want_listing.named) {
     fail("listing", data);
   }

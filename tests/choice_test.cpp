@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 #include <set>
+#include <vector>
 
-#include "phone/calls.hpp"
 #include "phone/choice.hpp"
 #include "screen_texts/reasons.hpp"
 
@@ -18,8 +18,8 @@ namespace {
 using phone::Attached;
 using phone::Reason;
 
-using phone::End;
-using phone::Outcome;
+using sys::End;
+using sys::Outcome;
 
 struct StatusCase {
   Outcome outcome;
@@ -31,7 +31,7 @@ TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
       {{End::exited, 0}, std::nullopt},
       {{End::past_limit, 0}, Reason::adb_silent},
       {{End::not_started, 0}, Reason::unknown},
-      {{End::exited, phone::not_found}, Reason::no_adb},
+      {{End::exited, sys::not_found}, Reason::no_adb},
       {{End::exited, 1}, Reason::adb_server},
       // Every status is adb's own, whatever its value: none stands for a
       // call past its limit.
@@ -99,6 +99,223 @@ TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
     EXPECT_EQ(cause.packages, c.reason == Reason::refused ? c.not_as_wanted : 0U);
     EXPECT_EQ(cause.port_holder, nullptr);
   }
+}
+
+// What adb says, as a table: the devices it lists, each device's answer to
+// the query of all its packages, and the phone's answers to the state's
+// queries. The policy's calls are noted.
+struct Said {
+  std::vector<std::pair<std::string, adb::State>> devices{};
+  Outcome list_outcome{End::exited, 0};
+  // Serials whose -u query fails, or lists nothing; all others list Android's
+  // packages, and those in with_apps the four as well.
+  std::set<std::string> failing{};
+  std::set<std::string> empty{};
+  std::set<std::string> with_apps{};
+  // What the phone lists as enabled, and whether that query fails.
+  unsigned enabled_named = 0;
+  bool enabled_fails = false;
+  const sys::PathChar* holder = nullptr;
+  bool reserved = false;
+
+  std::string aimed{};
+  std::vector<std::string> asked{};  // each -u query, by the serial aimed at
+  int lists = 0;
+};
+
+Said* said = nullptr;
+
+Outcome list_devices(adb::DeviceList& list) {
+  ++said->lists;
+  list.count = said->devices.size();
+  for (std::size_t i = 0; i < said->devices.size() && i < adb::devices_capacity; ++i) {
+    list.items[i].state = said->devices[i].second;
+    std::snprintf(list.items[i].serial, sizeof list.items[i].serial, "%s",
+                  said->devices[i].first.c_str());
+  }
+  return said->list_outcome;
+}
+
+Outcome list_packages(const char* query_line, adb::Listing& listing) {
+  const std::string query = query_line;
+  listing = adb::Listing{};
+  if (query.find(" -u") != std::string::npos) {
+    said->asked.push_back(said->aimed);
+    if (said->failing.count(said->aimed) != 0) return {End::exited, 1};
+    if (said->empty.count(said->aimed) != 0) return {End::exited, 0};
+    listing.packages = 2;
+    if (said->with_apps.count(said->aimed) != 0) {
+      listing.packages += 4;
+      listing.named = 0b1111;
+    }
+    return {End::exited, 0};
+  }
+  if (said->enabled_fails) return {End::exited, 1};
+  listing.packages = 2 + 4;
+  listing.named = said->enabled_named;
+  return {End::exited, 0};
+}
+
+void aim_at(const char* serial) { said->aimed = serial; }
+bool was_ended() { return false; }
+const sys::PathChar* port_holder() { return said->holder; }
+bool port_reserved() { return said->reserved; }
+
+const phone::Answers table_answers = {list_devices, list_packages, aim_at, was_ended, port_holder,
+                                      port_reserved};
+
+// Devices by address, none with the four, and their serials.
+std::vector<std::pair<std::string, adb::State>> others(int first, int count) {
+  std::vector<std::pair<std::string, adb::State>> devices;
+  for (int i = first; i < first + count; ++i) {
+    devices.emplace_back("127.0.0.1:" + std::to_string(16384 + i), adb::State::ready);
+  }
+  return devices;
+}
+
+std::vector<std::string> serials(const std::vector<std::pair<std::string, adb::State>>& devices) {
+  std::vector<std::string> all;
+  for (const auto& device : devices) all.push_back(device.first);
+  return all;
+}
+
+const std::string phone_serial = "8a7c1d2e";
+const std::pair<std::string, adb::State> the_phone{phone_serial, adb::State::ready};
+
+std::vector<std::pair<std::string, adb::State>> with(std::vector<std::pair<std::string, adb::State>> devices,
+                                                    std::size_t at,
+                                                    const std::pair<std::string, adb::State>& device) {
+  devices.insert(devices.begin() + static_cast<std::ptrdiff_t>(at), device);
+  return devices;
+}
+
+struct ChoiceCase {
+  const char* name;
+  Said said;
+  std::optional<Reason> reason;
+  // -u queries, in order; "all" stands for every device listed, in order.
+  std::vector<std::string> asked;
+};
+
+std::vector<ChoiceCase> choice_cases() {
+  const auto phone_with_apps = [](Said s) {
+    s.with_apps.insert(phone_serial);
+    return s;
+  };
+  const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
+  Said two_phones{.devices = with(with(others(0, 18), 9, the_phone), 15, second)};
+  two_phones.with_apps = {phone_serial, second.first};
+  return {
+      {"one_phone", phone_with_apps({.devices = {the_phone}}), std::nullopt, {phone_serial}},
+      {"none", {}, Reason::no_device, {}},
+      {"one_without_the_four", {.devices = {the_phone}}, Reason::no_apps, {phone_serial}},
+      {"phone_last_of_17", phone_with_apps({.devices = with(others(0, 16), 16, the_phone)}),
+       std::nullopt, {"all"}},
+      {"phone_in_the_middle_of_40", phone_with_apps({.devices = with(others(0, 39), 20, the_phone)}),
+       std::nullopt, {"all"}},
+      {"two_phones_among_20", two_phones, Reason::several, {"all"}},
+      // The capacity's edge: 64 are told apart, 65 are not, and none of
+      // those is asked anything.
+      {"phone_last_of_64", phone_with_apps({.devices = with(others(0, 63), 63, the_phone)}),
+       std::nullopt, {"all"}},
+      {"phone_last_of_65", phone_with_apps({.devices = with(others(0, 64), 64, the_phone)}),
+       Reason::several, {}},
+      // Nothing is known of a device whose query failed or listed nothing.
+      {"beside_one_that_fails",
+       phone_with_apps({.devices = {the_phone, {"x", adb::State::ready}}, .failing = {"x"}}),
+       Reason::several, {phone_serial, "x"}},
+      {"beside_one_that_lists_nothing",
+       phone_with_apps({.devices = {{"x", adb::State::ready}, the_phone}, .empty = {"x"}}),
+       Reason::several, {"x", phone_serial}},
+      // A device that is not ready cannot be asked, and may be the phone.
+      {"beside_one_unauthorized",
+       phone_with_apps({.devices = {the_phone, {"y", adb::State::unauthorized}}}), Reason::several,
+       {phone_serial}},
+      {"unauthorized_alone", {.devices = {{"y", adb::State::unauthorized}}}, Reason::unauthorized, {}},
+      {"in_recovery_beside_others", {.devices = with(others(0, 3), 1, {"r", adb::State::not_booted})},
+       Reason::not_booted, {"127.0.0.1:16384", "127.0.0.1:16385", "127.0.0.1:16386"}},
+      {"offline_alone", {.devices = {{"o", adb::State::other}}}, Reason::offline, {}},
+      // A device listed with no serial cannot be asked alone.
+      {"no_serial", phone_with_apps({.devices = {{"", adb::State::ready}}}), std::nullopt, {}},
+      {"list_past_its_limit", {.devices = {the_phone}, .list_outcome = {End::past_limit, 0}},
+       Reason::adb_silent, {}},
+      {"list_not_started", {.devices = {the_phone}, .list_outcome = {End::not_started, 0}},
+       Reason::unknown, {}},
+      {"list_fails", {.devices = {the_phone}, .list_outcome = {End::exited, 1}}, Reason::adb_server,
+       {}},
+  };
+}
+
+TEST(ChoosePhone, JudgesEveryDeviceOnce) {
+  for (const ChoiceCase& c : choice_cases()) {
+    Said table = c.said;
+    said = &table;
+    static phone::Known known;
+    const std::optional<Reason> reason = phone::choose_phone(table_answers, known);
+    EXPECT_EQ(reason, c.reason) << c.name;
+    const std::vector<std::string> asked =
+        c.asked == std::vector<std::string>{"all"} ? serials(c.said.devices) : c.asked;
+    EXPECT_EQ(table.asked, asked) << c.name;
+    if (!reason) {
+      EXPECT_EQ(table.aimed, std::string(known.phone)) << c.name << ": every later call goes to the phone";
+    }
+  }
+  said = nullptr;
+}
+
+struct VerdictCase {
+  const char* name;
+  Said said;  // as adb answers after the commands
+  phone::Wanted wanted;
+  bool folder_failed;
+  std::optional<Reason> reason;
+  phone::PackageSet packages;
+  int lists;  // device lists the verdict asked for
+};
+
+TEST(Verdict, ComesFromThePhonesOwnListing) {
+  const sys::PathChar* const holder = reinterpret_cast<const sys::PathChar*>("x");
+  const VerdictCase cases[] = {
+      {"done", {.devices = {the_phone}}, phone::Wanted::not_enabled, false, std::nullopt, 0, 0},
+      {"refused", {.devices = {the_phone}, .enabled_named = 0b0101}, phone::Wanted::not_enabled,
+       false, Reason::refused, 0b0101, 1},
+      {"folder", {.devices = {the_phone}}, phone::Wanted::not_enabled, true, Reason::folder, 0, 1},
+      // Not read: no packages named, whatever the listing said.
+      {"not_read", {.devices = {the_phone}, .enabled_named = 0b0001, .enabled_fails = true},
+       phone::Wanted::not_enabled, false, Reason::unknown, 0, 1},
+      {"phone_gone", {.enabled_named = 0b0001}, phone::Wanted::not_enabled, false,
+       Reason::no_device, 0, 1},
+      {"gone_beside_the_one_left_out", {.devices = {{"127.0.0.1:16384", adb::State::ready}},
+                                        .enabled_named = 0b0001},
+       phone::Wanted::not_enabled, false, Reason::no_device, 0, 1},
+      {"server_fails", {.list_outcome = {End::exited, 1}, .enabled_fails = true},
+       phone::Wanted::not_enabled, false, Reason::adb_server, 0, 1},
+      {"server_fails_on_a_reserved_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .reserved = true},
+       phone::Wanted::not_enabled, false, Reason::port_reserved, 0, 1},
+      {"server_fails_with_a_program_on_the_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = holder, .reserved = true},
+       phone::Wanted::not_enabled, false, Reason::adb_server, 0, 1},
+  };
+  for (const VerdictCase& c : cases) {
+    Said table = c.said;
+    said = &table;
+    static phone::Known known;
+    known.left_out_count = 1;
+    std::snprintf(known.left_out[0], sizeof known.left_out[0], "127.0.0.1:16384");
+    std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
+    const phone::PhoneState state = phone::read_phone(table_answers, c.wanted);
+    const std::optional<phone::Cause> cause =
+        phone::judge(table_answers, known, state, c.folder_failed);
+    EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
+    if (cause) {
+      EXPECT_EQ(cause->packages, c.packages) << c.name;
+      EXPECT_EQ(cause->port_holder, c.reason == Reason::adb_server ? c.said.holder : nullptr) << c.name;
+    }
+    EXPECT_EQ(table.lists, c.lists) << c.name;
+    EXPECT_EQ(table.asked, std::vector<std::string>{}) << c.name << ": no device asked again";
+  }
+  said = nullptr;
 }
 
 // The new reason's text is the GBK of its words, made here from UTF-8.

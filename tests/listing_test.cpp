@@ -1,4 +1,4 @@
-#include "phone/listing.hpp"
+#include "adb/listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@ struct ListingCase {
   const char* name;
   std::string output;  // what pm list packages printed
   std::size_t packages;
-  phone::PackageSet named;  // bit i: phone::packages[i]
+  unsigned named;  // bit i: phone::package_names[i]
 };
 
 const std::string long_name(600, 'x');
 
 // The programs' packages by their place in the fixed order.
-constexpr phone::PackageSet ad_solution = 1, ab = 2, bugreport = 4, analytics = 8;
+constexpr unsigned ad_solution = 1, ab = 2, bugreport = 4, analytics = 8;
 
 const ListingCase listing_cases[] = {
     {"empty", "", 0, 0},
@@ -57,7 +57,7 @@ TEST_P(ReadListing, CountsPackagesAndNamesTheProgramsOnes) {
   std::string bytes = c.output;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  const phone::Listing listing = phone::read_listing(in);
+  const adb::Listing listing = adb::read_listing(in, phone::package_names, phone::package_count);
   EXPECT_EQ(listing.packages, c.packages);
   EXPECT_EQ(listing.named, c.named);
   EXPECT_EQ(std::getc(in), EOF) << "the listing must be read to its end";

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/calls.hpp"
-#include "phone/port.hpp"
+#include "adb/settings.hpp"
+#include "system/port.hpp"
 
 namespace {
 
@@ -27,8 +27,8 @@ const SettingCase setting_cases[] = {
 TEST(Settings, PortAndLimitTakeWholeNumbersInRange) {
   for (const SettingCase& c : setting_cases) {
     const std::string shown = c.setting == nullptr ? "(unset)" : c.setting;
-    EXPECT_EQ(phone::port_from(c.setting), c.port) << shown;
-    EXPECT_EQ(phone::limit_from(c.setting), c.limit) << shown;
+    EXPECT_EQ(adb::port_from(c.setting), c.port) << shown;
+    EXPECT_EQ(adb::limit_from(c.setting), c.limit) << shown;
   }
 }
 
@@ -69,7 +69,7 @@ TEST(ProcNetTcp, FindsTheListenerOnThePort) {
     std::FILE* in = bytes.empty() ? std::fopen("/dev/null", "r")
                                   : fmemopen(bytes.data(), bytes.size(), "r");
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(phone::listening_inode(in, c.port), c.inode) << c.name;
+    EXPECT_EQ(sys::listening_inode(in, c.port), c.inode) << c.name;
     std::fclose(in);
   }
 }
@@ -82,14 +82,14 @@ struct Row {
   unsigned long pid;
 };
 
-std::vector<unsigned char> table_of(const std::vector<Row>& rows, const phone::TcpLayout& layout) {
-  std::vector<unsigned char> table(phone::tcp_rows_at + rows.size() * layout.row_size, 0xEE);
+std::vector<unsigned char> table_of(const std::vector<Row>& rows, const sys::TcpLayout& layout) {
+  std::vector<unsigned char> table(sys::tcp_rows_at + rows.size() * layout.row_size, 0xEE);
   const auto put32 = [&](std::size_t at, unsigned long value) {
     for (std::size_t i = 0; i < 4; ++i) table[at + i] = static_cast<unsigned char>(value >> (8 * i));
   };
   put32(0, rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::size_t row = phone::tcp_rows_at + i * layout.row_size;
+    const std::size_t row = sys::tcp_rows_at + i * layout.row_size;
     put32(row + layout.port_at, 0);
     table[row + layout.port_at] = static_cast<unsigned char>(rows[i].port >> 8);
     table[row + layout.port_at + 1] = static_cast<unsigned char>(rows[i].port);
@@ -100,20 +100,20 @@ std::vector<unsigned char> table_of(const std::vector<Row>& rows, const phone::T
 }
 
 TEST(TcpTable, FindsTheListenersProcess) {
-  const unsigned long listen = phone::tcp_state_listen;
-  for (const phone::TcpLayout& layout : {phone::tcp4_layout, phone::tcp6_layout}) {
+  const unsigned long listen = sys::tcp_state_listen;
+  for (const sys::TcpLayout& layout : {sys::tcp4_layout, sys::tcp6_layout}) {
     const std::vector<unsigned char> found =
         table_of({{80, listen, 4}, {5037, 5, 77}, {5037, listen, 1234}}, layout);
-    EXPECT_EQ(phone::listening_pid(found.data(), found.size(), layout, 5037), 1234U);
+    EXPECT_EQ(sys::listening_pid(found.data(), found.size(), layout, 5037), 1234U);
     const std::vector<unsigned char> other_port = table_of({{5038, listen, 1234}}, layout);
-    EXPECT_EQ(phone::listening_pid(other_port.data(), other_port.size(), layout, 5037), 0U);
+    EXPECT_EQ(sys::listening_pid(other_port.data(), other_port.size(), layout, 5037), 0U);
     const std::vector<unsigned char> none = table_of({}, layout);
-    EXPECT_EQ(phone::listening_pid(none.data(), none.size(), layout, 5037), 0U);
+    EXPECT_EQ(sys::listening_pid(none.data(), none.size(), layout, 5037), 0U);
     // A count past the rows there are is not read beyond the table.
     std::vector<unsigned char> short_table = table_of({{5038, listen, 1}}, layout);
     short_table[0] = 200;
-    EXPECT_EQ(phone::listening_pid(short_table.data(), short_table.size(), layout, 5037), 0U);
-    EXPECT_EQ(phone::listening_pid(short_table.data(), 2, layout, 5037), 0U);
+    EXPECT_EQ(sys::listening_pid(short_table.data(), short_table.size(), layout, 5037), 0U);
+    EXPECT_EQ(sys::listening_pid(short_table.data(), 2, layout, 5037), 0U);
   }
 }
 
@@ -137,13 +137,13 @@ TEST(PortProbe, OnlyAnAccessErrorIsAReservedPort) {
       {"address_not_available", 10049, false},
       {"not_tried", -1, false},
   };
-  for (const BindCase& c : cases) EXPECT_EQ(phone::reserved_by_system(c.error), c.reserved) << c.name;
+  for (const BindCase& c : cases) EXPECT_EQ(sys::reserved_by_system(c.error), c.reserved) << c.name;
 }
 
 // Off Windows no port is the system's own.
 TEST(PortProbe, NoPortIsReservedOffWindows) {
-  EXPECT_FALSE(phone::port_reserved(5037));
-  EXPECT_FALSE(phone::port_reserved(1));
+  EXPECT_FALSE(sys::port_reserved(5037));
+  EXPECT_FALSE(sys::port_reserved(1));
 }
 
 }  // namespace

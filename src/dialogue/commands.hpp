@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "phone/packages.hpp"
-#include "phone/queries.hpp"
 
 namespace dialogue {
 
@@ -39,7 +38,7 @@ inline constexpr PackageLine bring_back[] = {&phone::Package::install, &phone::P
 // it removes a path, by a quiet query that must no longer list that path.
 struct Judged {
   const char* command;
-  const phone::PathCheck* check;  // may be null
+  const adb::PathCheck* check;  // may be null
 };
 
 struct Commands {

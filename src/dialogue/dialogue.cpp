@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "adb/run.hpp"
+#include "adb/reads.hpp"
+#include "dialogue/adb_answers.hpp"
 #include "dialogue/answer.hpp"
 #include "dialogue/sleep.hpp"
-#include "phone/calls.hpp"
 #include "phone/choice.hpp"
-#include "phone/console_mode.hpp"
-#include "phone/platform.hpp"
+#include "system/console_mode.hpp"
+#include "system/environment.hpp"
 #include "screen_texts/console.hpp"
 #include "screen_texts/reasons.hpp"
 
@@ -26,11 +28,11 @@ constexpr unsigned closing_wait_ms = 30000;
 // Each line shows whose removal the phone's answer that follows is about.
 void remove_for_user(PackageSet refused) {
   screen::write_block(screen::fallback_block);
-  for (std::size_t i = 0; i < package_count && !phone::call_was_ended(); ++i) {
+  for (std::size_t i = 0; i < package_count && !adb::call_was_ended(); ++i) {
     if ((refused & (1U << i)) == 0) continue;
     const char* const name[] = {packages[i].name, ": "};
     screen::write_block(screen::block_of(name));
-    phone::run_command(packages[i].remove);
+    adb::run_command(packages[i].remove);
   }
 }
 
@@ -58,7 +60,7 @@ void write_failed_box(const char* heading, const Cause& cause) {
 int close_run(const Program& program, int status) {
   screen::write_block(status == 0 ? program.closing : program.not_done_closing);
   // The box can be selected and copied while it waits.
-  phone::give_console_back();
+  sys::give_console_back();
   sleep_ms(closing_wait_ms);
   return status;
 }
@@ -68,15 +70,15 @@ int close_run(const Program& program, int status) {
 // when a judged command failed.
 bool run_commands(const Program& program) {
   for (const phone::Package& package : packages) {
-    for (std::size_t i = 0; i < program.steps.size && !phone::call_was_ended(); ++i) {
-      phone::run_command(package.*program.steps.items[i]);
+    for (std::size_t i = 0; i < program.steps.size && !adb::call_was_ended(); ++i) {
+      adb::run_command(package.*program.steps.items[i]);
     }
   }
   bool judged_failed = false;
-  for (std::size_t i = 0; i < program.after.size && !phone::call_was_ended(); ++i) {
+  for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
     const Judged& step = program.after.items[i];
-    if (!phone::succeeded(phone::run_command(step.command))) judged_failed = true;
-    if (step.check != nullptr && phone::still_listed(*step.check)) judged_failed = true;
+    if (!sys::succeeded(adb::run_command(step.command))) judged_failed = true;
+    if (step.check != nullptr && adb::still_listed(*step.check)) judged_failed = true;
   }
   return judged_failed;
 }
@@ -84,15 +86,15 @@ bool run_commands(const Program& program) {
 }  // namespace
 
 int run_dialogue(const Program& program) {
-  phone::find_adb_beside_program();
+  sys::prefer_own_folder();
   screen::write_block(program.introduction);
   // A click in the window must not hold a call or an answer.
-  phone::turn_quick_edit_off();
+  sys::turn_quick_edit_off();
   // The user reads the device list and decides; the program does not judge
   // it here, as the phone may still be plugged in during the pause. Only an
   // adb that does not answer at all stops the run right here.
-  if (phone::run_command(device_check).end == phone::End::past_limit) {
-    write_failed_box(program.not_started_heading, phone::cause_of(phone::Reason::adb_silent));
+  if (adb::run_command(device_check).end == sys::End::past_limit) {
+    write_failed_box(program.not_started_heading, phone::cause_of(adb_answers, phone::Reason::adb_silent));
     return close_run(program, 1);
   }
   screen::write_block(screen::device_hint_block);
@@ -104,7 +106,7 @@ int run_dialogue(const Program& program) {
   screen::write_block(program.plan);
   screen::write_block(program.confirmation);
   if (read_answer(stdin) != 1) {
-    phone::give_console_back();
+    sys::give_console_back();
     return 0;
   }
 
@@ -112,19 +114,19 @@ int run_dialogue(const Program& program) {
   // Looks before acting: finds the phone the user means and aims every later
   // adb call at it.
   static phone::Known known;
-  if (const auto reason = phone::choose_phone(known)) {
-    write_failed_box(program.not_started_heading, phone::cause_of(*reason));
+  if (const auto reason = phone::choose_phone(adb_answers, known)) {
+    write_failed_box(program.not_started_heading, phone::cause_of(adb_answers, *reason));
     return close_run(program, 1);
   }
 
   const bool judged_failed = run_commands(program);
-  phone::PhoneState state = phone::read_phone(program.wanted);
+  phone::PhoneState state = phone::read_phone(adb_answers, program.wanted);
   if (program.fallback == Fallback::remove_for_user && state.read && state.not_as_wanted != 0) {
     remove_for_user(state.not_as_wanted);
-    state = phone::read_phone(program.wanted);
+    state = phone::read_phone(adb_answers, program.wanted);
   }
 
-  if (const auto cause = phone::judge(known, state, judged_failed)) {
+  if (const auto cause = phone::judge(adb_answers, known, state, judged_failed)) {
     write_failed_box(program.failed_heading, *cause);
     return close_run(program, 1);
   }

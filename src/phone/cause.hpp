@@ -3,7 +3,7 @@
 #pragma once
 
 #include "phone/packages.hpp"
-#include "phone/port.hpp"
+#include "system/port.hpp"
 
 namespace phone {
 
@@ -29,11 +29,7 @@ struct Cause {
   // The packages the phone would not change, with Reason::refused.
   PackageSet packages = 0;
   // The program on adb's port, with adb_server or adb_silent, where found.
-  const PathChar* port_holder = nullptr;
+  const sys::PathChar* port_holder = nullptr;
 };
-
-// The cause for a reason, with the program on adb's port looked up where
-// adb is at fault.
-Cause cause_of(Reason reason);
 
 }  // namespace phone

@@ -1,14 +1,16 @@
 #include "phone/choice.hpp"
 
-#include <cstdio>
 #include <cstring>
 
-#include "phone/calls.hpp"
-#include "phone/platform.hpp"
-#include "phone/queries.hpp"
+#include "adb/queries.hpp"
 
 namespace phone {
 namespace {
+
+using adb::Device;
+using adb::DeviceList;
+using adb::devices_capacity;
+using adb::Listing;
 
 bool is_left_out(const Known& known, const char* serial) {
   for (std::size_t i = 0; i < known.left_out_count; ++i) {
@@ -17,14 +19,20 @@ bool is_left_out(const Known& known, const char* serial) {
   return false;
 }
 
+// A listing of the device adb is aimed at, for the four; true only when the
+// query exited with status 0.
+bool ask(const Answers& adb, const char* query_line, Listing& listing) {
+  return sys::succeeded(adb.list_packages(query_line, listing));
+}
+
 // A device that answers the query with packages, none of them the four, is
 // not the phone. One whose query failed or listed nothing stays: nothing is
 // known of it. A device adb lists with no serial cannot be asked alone.
-bool lacks_the_apps(const Device& device) {
-  if (device.state != State::ready || device.serial[0] == '\0') return false;
-  aim_at(device.serial);
+bool lacks_the_apps(const Answers& adb, const Device& device) {
+  if (device.state != adb::State::ready || device.serial[0] == '\0') return false;
+  adb.aim_at(device.serial);
   Listing known;
-  return ask(known_query, known) && known.packages > 0 && known.named == 0;
+  return ask(adb, adb::known_query.text, known) && known.packages > 0 && known.named == 0;
 }
 
 // Drops from the list each device that is not the phone, judging each once.
@@ -54,50 +62,38 @@ bool is_loader_failure(int status) {
 
 // The device list, or why adb gave none. Past the list's capacity no
 // device is asked anything: which of them is the phone cannot be told.
-std::optional<Reason> list_devices(DeviceList& list) {
+std::optional<Reason> list_devices(const Answers& adb, DeviceList& list) {
   list.count = 0;
-  if (call_was_ended()) return Reason::adb_silent;
-  Query query;
-  open_query(devices_query, query);
-  if (query.output == nullptr) return Reason::unknown;
-  list = read_devices(query.output);
-  if (const auto reason = list_reason(close_query(query))) return reason;
+  if (adb.was_ended()) return Reason::adb_silent;
+  if (const auto reason = list_reason(adb.list_devices(list))) return reason;
   if (list.count > devices_capacity) return Reason::several;
   return std::nullopt;
 }
 
 }  // namespace
 
-bool ask(const char* query_line, Listing& listing) {
-  Query query;
-  open_query(query_line, query);
-  if (query.output == nullptr) return false;
-  listing = read_listing(query.output);
-  return succeeded(close_query(query));
-}
-
-bool still_listed(const PathCheck& check) {
-  Query query;
-  open_query(check.query, query);
-  if (query.output == nullptr) return false;
-  bool listed = false;
-  Line line;
-  while (read_line(query.output, line)) {
-    if (!line.truncated && std::strcmp(line.text, check.path) == 0) listed = true;
-  }
-  close_query(query);
-  return listed;
-}
-
-std::optional<Reason> list_reason(Outcome outcome) {
-  if (outcome.end == End::past_limit) return Reason::adb_silent;
-  if (outcome.end == End::not_started) return Reason::unknown;
-  if (outcome.status == not_found) return Reason::no_adb;
+std::optional<Reason> list_reason(sys::Outcome outcome) {
+  if (outcome.end == sys::End::past_limit) return Reason::adb_silent;
+  if (outcome.end == sys::End::not_started) return Reason::unknown;
+  if (outcome.status == sys::not_found) return Reason::no_adb;
   if (is_loader_failure(outcome.status)) return Reason::adb_broken;
   // adb lists devices, none at all included, with status 0: anything else
   // is adb that could not reach or start its server.
   if (outcome.status != 0) return Reason::adb_server;
   return std::nullopt;
+}
+
+Devices summarise(const DeviceList& list) {
+  Devices devices{Attached::none, {}};
+  if (list.count > 1) devices.attached = Attached::several;
+  if (list.count != 1) return devices;
+  const Device& device = list.items[0];
+  devices.attached = device.state == adb::State::ready          ? Attached::ready
+                     : device.state == adb::State::unauthorized ? Attached::unauthorized
+                     : device.state == adb::State::not_booted   ? Attached::not_booted
+                                                                : Attached::other_state;
+  copy_serial(devices.serial, device.serial);
+  return devices;
 }
 
 std::optional<Reason> devices_reason(Attached attached, bool any_left_out) {
@@ -124,63 +120,65 @@ Cause cause_on_phone(PackageSet not_as_wanted, bool judged_command_failed) {
   return {Reason::unknown};
 }
 
-Cause cause_of(Reason reason) {
+Cause cause_of(const Answers& adb, Reason reason) {
   const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
-  const PathChar* const holder = adb_at_fault ? port_holder(adb_port()) : nullptr;
+  const sys::PathChar* const holder = adb_at_fault ? adb.port_holder() : nullptr;
   // No program holds the port, and still adb's server cannot start there:
   // Windows may keep the port for itself.
-  if (reason == Reason::adb_server && holder == nullptr && port_reserved(adb_port())) {
+  if (reason == Reason::adb_server && holder == nullptr && adb.port_reserved()) {
     return {Reason::port_reserved};
   }
   return {reason, 0, holder};
 }
 
-std::optional<Reason> choose_phone(Known& known) {
+std::optional<Reason> choose_phone(const Answers& adb, Known& known) {
   known.left_out_count = 0;
   known.phone[0] = '\0';
   static DeviceList list;
-  if (const auto reason = list_devices(list)) return reason;
-  leave_out(list, [&known](const Device& device) {
-    if (!lacks_the_apps(device)) return false;
+  if (const auto reason = list_devices(adb, list)) return reason;
+  leave_out(list, [&adb, &known](const Device& device) {
+    if (!lacks_the_apps(adb, device)) return false;
     copy_serial(known.left_out[known.left_out_count++], device.serial);
     return true;
   });
-  if (call_was_ended()) return Reason::adb_silent;
+  if (adb.was_ended()) return Reason::adb_silent;
   const Devices devices = summarise(list);
   if (const auto reason = devices_reason(devices.attached, known.left_out_count > 0)) {
     return reason;
   }
   copy_serial(known.phone, devices.serial);
-  aim_at(devices.serial);
+  adb.aim_at(devices.serial);
   return std::nullopt;
 }
 
-PhoneState read_phone(Wanted wanted) {
+PhoneState read_phone(const Answers& adb, Wanted wanted) {
   Listing enabled;
   // A working phone always has enabled packages, so an empty list of them
   // means the query never really ran.
-  const bool enabled_read = ask(enabled_query, enabled) && enabled.packages > 0;
+  const bool enabled_read = ask(adb, adb::enabled_query.text, enabled) && enabled.packages > 0;
   if (wanted == Wanted::not_enabled) return {enabled_read, enabled.named};
   Listing known;
-  const bool known_read = ask(known_query, known);
+  const bool known_read = ask(adb, adb::known_query.text, known);
   return {enabled_read && known_read, known.named & ~enabled.named};
 }
 
-std::optional<Cause> judge(const Known& known, const PhoneState& state,
+std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneState& state,
                            bool judged_command_failed) {
-  if (call_was_ended()) return cause_of(Reason::adb_silent);
+  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
   if (state.read && state.not_as_wanted == 0 && !judged_command_failed) return std::nullopt;
   // Not done: the device list once more, with the devices left out at the
   // start kept out unasked, and the phone not asked again.
   static DeviceList list;
-  if (const auto reason = list_devices(list)) return cause_of(*reason);
-  leave_out(list, [&known](const Device& device) {
+  if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
+  leave_out(list, [&adb, &known](const Device& device) {
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, known.phone) == 0;
-    return is_left_out(known, device.serial) || (!is_phone && lacks_the_apps(device));
+    return is_left_out(known, device.serial) || (!is_phone && lacks_the_apps(adb, device));
   });
-  if (call_was_ended()) return cause_of(Reason::adb_silent);
+  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
   // None left: the phone is gone, as it had the apps when the run began.
-  if (const auto reason = devices_reason(summarise(list).attached, false)) return cause_of(*reason);
+  if (const auto reason = devices_reason(summarise(list).attached, false)) {
+    return cause_of(adb, *reason);
+  }
   // A state that was not read names no packages: the listings it would
   // have come from are not the phone's word.
   return cause_on_phone(state.read ? state.not_as_wanted : 0, judged_command_failed);

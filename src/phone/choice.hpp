@@ -1,42 +1,31 @@
 // Which device is the phone, what became of it, and why a run is not done:
-// the phone's policy, in the phone's terms.
+// the phone's policy, in the phone's terms, on what adb says.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
-#include "phone/calls.hpp"
+#include "adb/devices.hpp"
+#include "phone/answers.hpp"
 #include "phone/cause.hpp"
-#include "phone/devices.hpp"
-#include "phone/listing.hpp"
 #include "phone/packages.hpp"
-#include "phone/queries.hpp"
 
 namespace phone {
-
-// Runs one quiet pm listing on the device the program is aimed at; true only
-// when the query exited with status 0.
-bool ask(const char* query_line, Listing& listing);
-
-// Whether a quiet query lists the path on a line of its own: a file a
-// command should have removed is still there. A legacy shell exits 0 for a
-// refused removal, so its status alone cannot tell.
-bool still_listed(const PathCheck& check);
 
 // What the start of a run learnt of the devices, for the cause of a run that
 // is not done: those left out as not the phone, and the phone.
 struct Known {
-  char left_out[devices_capacity][line_capacity + 1];
+  char left_out[adb::devices_capacity][sys::line_capacity + 1];
   std::size_t left_out_count;
-  char phone[line_capacity + 1];
+  char phone[sys::line_capacity + 1];
 };
 
-// Asks adb, quietly, which devices it sees, and each device that is ready
-// whether it has any of the four apps: one that lists packages and none of
-// them is not the phone, wherever it is attached. No value where exactly one
-// phone is left and ready: every later adb call is then aimed at it.
-// Otherwise why there is none to act on.
-std::optional<Reason> choose_phone(Known& known);
+// Asks adb which devices it sees, and each device that is ready whether it
+// has any of the four apps: one that lists packages and none of them is not
+// the phone, wherever it is attached. No value where exactly one phone is
+// left and ready: every later adb call is then aimed at it. Otherwise why
+// there is none to act on.
+std::optional<Reason> choose_phone(const Answers& adb, Known& known);
 
 // How the programs want the four to end up.
 enum class Wanted {
@@ -51,17 +40,39 @@ struct PhoneState {
   PackageSet not_as_wanted;  // as the last listings show them
 };
 
-PhoneState read_phone(Wanted wanted);
+PhoneState read_phone(const Answers& adb, Wanted wanted);
 
 // The verdict on a run that went on: no value where the work is done,
 // otherwise its cause. A judged command is the optimiser's folder removal.
-std::optional<Cause> judge(const Known& known, const PhoneState& state,
+std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneState& state,
                            bool judged_command_failed);
+
+// The cause for a reason, with the program on adb's port looked up where
+// adb is at fault.
+Cause cause_of(const Answers& adb, Reason reason);
 
 // The decisions above, on what adb said; the tests' tables feed them.
 
 // What the way the device list ended says of adb: no value where it listed.
-std::optional<Reason> list_reason(Outcome outcome);
+std::optional<Reason> list_reason(sys::Outcome outcome);
+
+// What the devices left say of the phone the user means.
+enum class Attached {
+  none,
+  several,
+  unauthorized,  // one, which has not yet allowed this computer to debug it
+  not_booted,    // one, in its recovery rather than its system
+  other_state,   // one, offline, without permissions, ...
+  ready,         // one, in the state "device"
+};
+
+struct Devices {
+  Attached attached;
+  // The one device's serial; empty where there is not one.
+  char serial[sys::line_capacity + 1];
+};
+
+Devices summarise(const adb::DeviceList& list);
 
 // Of the devices left after those that are not the phone: no value where one
 // phone is there and ready. None left means no phone at all, or, where some

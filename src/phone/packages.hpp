@@ -5,21 +5,11 @@
 
 #include <cstddef>
 
+#include "adb/queries.hpp"
+
 namespace phone {
 
-// Two constant strings joined at compile time into one.
-template <std::size_t A, std::size_t B>
-struct Joined {
-  char text[A + B - 1];
-};
-
-template <std::size_t A, std::size_t B>
-constexpr Joined<A, B> join(const char (&a)[A], const char (&b)[B]) {
-  Joined<A, B> joined{};
-  for (std::size_t i = 0; i + 1 < A; ++i) joined.text[i] = a[i];
-  for (std::size_t i = 0; i < B; ++i) joined.text[A - 1 + i] = b[i];
-  return joined;
-}
+using adb::join;
 
 // What the programs run for one package.
 struct Package {
@@ -59,12 +49,18 @@ inline constexpr Package packages[] = {
 };
 inline constexpr std::size_t package_count = sizeof packages / sizeof packages[0];
 
+// Their names alone, as a listing is searched for them.
+inline constexpr const char* package_names[] = {ad_solution, ab_testing, bug_report, analytics};
+static_assert(sizeof package_names / sizeof package_names[0] == package_count);
+
 // Some of those packages: bit i stands for packages[i].
 using PackageSet = unsigned;
 
 // The ad app's cache folder on the shared storage, which the optimiser
-// deletes.
+// deletes, and the quiet query that lists it where it is still there.
 inline constexpr auto ad_folder = join(join("/sdcard/Android/data/", ad_solution).text, "/files");
 inline constexpr auto folder_removal = join("adb shell rm -f -r ", ad_folder.text);
+inline constexpr auto folder_query = join(join("adb shell ls -d ", ad_folder.text).text, adb::quiet_errors);
+inline constexpr adb::PathCheck folder_check = {folder_query.text, ad_folder.text};
 
 }  // namespace phone

@@ -14,10 +14,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -242,7 +244,8 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done) {
 
 // A run's problems, judged against the model; none when it told the truth.
 std::vector<std::string> judge(const Scenario& s, const Process& run, const std::string& log_text,
-                               const std::string& state, std::chrono::duration<double> took) {
+                               const std::string& state, std::chrono::duration<double> took,
+                               std::chrono::duration<double> hung_for) {
   std::vector<std::string> problems;
   const auto problem = [&problems](const std::string& text) { problems.push_back(text); };
   if (!WIFEXITED(run.wait_status)) {
@@ -337,8 +340,12 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
     problem(shown);
   }
 
-  const double most = stuck ? limit_s + 1 + 6.0 : 60.0;
-  if (took.count() > most) problem("the run took " + std::to_string(took.count()) + " s");
+  if (took.count() > 60.0) problem("the run took " + std::to_string(took.count()) + " s");
+  // The call adb hangs on is ended at its limit: from its start, the last
+  // line adb logged, the run ends within the limit and the closing wait.
+  if (stuck && hung_for.count() > limit_s + 1 + 6.0) {
+    problem("the run ended " + std::to_string(hung_for.count()) + " s after adb hung");
+  }
   return problems;
 }
 
@@ -363,8 +370,15 @@ std::vector<std::string> play(const Scenario& s) {
   }
   if (!wait_for_exit(run, 90s)) return {"still running after 90 s"};
   const std::chrono::duration<double> took = run.exited_at - started;
-  std::vector<std::string> problems =
-      judge(s, run, read_file(dir.path() + "/adb.log"), read_file(dir.path() + "/phone"), took);
+  // When adb last wrote its log, on the test's own clock.
+  std::error_code unknown;
+  const auto logged = std::filesystem::last_write_time(dir.path() + "/adb.log", unknown);
+  const auto since_logged = std::filesystem::file_time_type::clock::now() - logged;
+  const std::chrono::duration<double> exited_ago = Clock::now() - run.exited_at;
+  const std::chrono::duration<double> hung_for =
+      unknown ? took : std::chrono::duration<double>(since_logged) - exited_ago;
+  std::vector<std::string> problems = judge(s, run, read_file(dir.path() + "/adb.log"),
+                                            read_file(dir.path() + "/phone"), took, hung_for);
   std::vector<std::string> left = left_running(dir.path());
   for (int i = 0; i < 30 && !left.empty(); ++i) {
     std::this_thread::sleep_for(100ms);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,13 +44,29 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+// A file of /proc, whose process may end while it is read: what could be
+// read of it, without the error a stream would throw.
+std::string read_gone_or_not(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
 // The fake adb is started by the shell by its name alone, so its file tells where it is
 // from; under Wine its command line does.
 std::vector<std::string> left_running(const std::string& dir) {
   const std::string folder = std::filesystem::path(dir).filename().string();
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string cmdline = read_file(entry.path().string() + "/cmdline");
+    const std::string cmdline = read_gone_or_not(entry.path().string() + "/cmdline");
     std::error_code unreadable;
     const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", unreadable).string();
     if (cmdline.find(folder) != std::string::npos || exe.find(folder) != std::string::npos) {

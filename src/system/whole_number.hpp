@@ -1,7 +1,7 @@
-// The program's settings from the environment are whole numbers in a range.
+// Settings from the environment that are whole numbers in a range.
 #pragma once
 
-namespace phone {
+namespace sys {
 
 struct Range {
   unsigned low;
@@ -21,4 +21,4 @@ constexpr unsigned whole_number_in(const char* setting, const Range& range) {
   return value < range.low ? range.otherwise : value;
 }
 
-}  // namespace phone
+}  // namespace sys

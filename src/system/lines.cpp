@@ -1,6 +1,6 @@
-#include "phone/output_lines.hpp"
+#include "system/lines.hpp"
 
-namespace phone {
+namespace sys {
 
 bool read_line(std::FILE* in, Line& line) {
   line.size = 0;
@@ -19,4 +19,4 @@ bool read_line(std::FILE* in, Line& line) {
   return true;
 }
 
-}  // namespace phone
+}  // namespace sys

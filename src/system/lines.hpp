@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdio>
 
-namespace phone {
+namespace sys {
 
-// Far longer than any line adb or pm print that the program looks at; a
-// longer line keeps only its start.
+// Lines of a command's output or of a system table. Far longer than any
+// line the program looks at; a longer line keeps only its start.
 inline constexpr std::size_t line_capacity = 512;
 
 struct Line {
@@ -20,4 +20,4 @@ struct Line {
 // output has ended.
 bool read_line(std::FILE* in, Line& line);
 
-}  // namespace phone
+}  // namespace sys

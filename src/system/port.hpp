@@ -1,11 +1,11 @@
-// Which program listens on adb's server port: the culprit when adb cannot
-// start its server, or a call hangs.
+// Which program listens on a TCP port of this computer, and whether the
+// system keeps a port from every program.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
-namespace phone {
+namespace sys {
 
 // A path as the system gives it: UTF-16 on Windows, bytes elsewhere.
 #ifdef _WIN32
@@ -13,11 +13,6 @@ using PathChar = wchar_t;
 #else
 using PathChar = char;
 #endif
-
-// The port adb's server uses: ANDROID_ADB_SERVER_PORT where it holds a
-// number from 1 to 65535, else 5037.
-unsigned port_from(const char* setting);
-unsigned adb_port();
 
 // The full path of the program listening on the port, or null where none is
 // found or it cannot be told (no listener, no process id, no access).
@@ -58,4 +53,4 @@ inline constexpr unsigned long tcp_state_listen = 2;  // MIB_TCP_STATE_LISTEN
 unsigned long listening_pid(const unsigned char* table, std::size_t size, const TcpLayout& layout,
                             unsigned port);
 
-}  // namespace phone
+}  // namespace sys

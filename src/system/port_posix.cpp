@@ -7,9 +7,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "phone/port.hpp"
+#include "system/port.hpp"
 
-namespace phone {
+namespace sys {
 namespace {
 
 // Far longer than a path Linux lets a program be started from.
@@ -19,7 +19,7 @@ unsigned long inode_listening_on(unsigned port) {
   for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     std::FILE* table = std::fopen(name, "r");
     if (table == nullptr) continue;
-    const unsigned long inode = phone::listening_inode(table, port);
+    const unsigned long inode = sys::listening_inode(table, port);
     std::fclose(table);
     if (inode != 0) return inode;
   }
@@ -83,4 +83,4 @@ const PathChar* port_holder(unsigned port) {
 
 bool port_reserved(unsigned /*port*/) { return false; }
 
-}  // namespace phone
+}  // namespace sys

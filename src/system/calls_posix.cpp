@@ -12,9 +12,9 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "phone/calls.hpp"
+#include "system/calls.hpp"
 
-namespace phone::platform {
+namespace sys {
 namespace {
 
 // The call now running, for the signal handlers.
@@ -245,4 +245,4 @@ Outcome close_query(Query& query) {
   return finish(query.call);
 }
 
-}  // namespace phone::platform
+}  // namespace sys

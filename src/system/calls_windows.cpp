@@ -10,10 +10,10 @@
 
 #include <cstring>
 
-#include "phone/calls.hpp"
-#include "phone/console_mode.hpp"
+#include "system/calls.hpp"
+#include "system/console_mode.hpp"
 
-namespace phone::platform {
+namespace sys {
 namespace {
 
 // The system's own cmd.exe, for a COMSPEC that names none that starts (one
@@ -232,7 +232,7 @@ void open_query(const char* line, unsigned limit_s, Query& query) {
     } else {
       _close(fd);
     }
-    platform::close_query(query);
+    sys::close_query(query);
   }
 }
 
@@ -248,4 +248,4 @@ Outcome close_query(Query& query) {
   return finish(call);
 }
 
-}  // namespace phone::platform
+}  // namespace sys

@@ -1,11 +1,11 @@
-// Running adb through the command interpreter, seen or quietly, each call
+// Running a command line through the command interpreter, seen or quietly,
 // under a time limit: a call still running at its limit is ended together
-// with every process it started, and after that no further call runs.
+// with every process it started.
 #pragma once
 
 #include <cstdio>
 
-namespace phone {
+namespace sys {
 
 // The command interpreter's exit code for a command it cannot find.
 #ifdef _WIN32
@@ -28,15 +28,6 @@ struct Outcome {
 };
 
 constexpr bool succeeded(Outcome outcome) { return outcome.end == End::exited && outcome.status == 0; }
-
-// The limit on each call, in seconds: MIUI_ADB_TIMEOUT where it holds a whole
-// number from 1 to 3600, else 30.
-inline constexpr unsigned default_limit_s = 30;
-unsigned limit_from(const char* setting);
-unsigned call_limit_s();
-
-// Whether any call so far was ended at its limit.
-bool call_was_ended();
 
 // A call in progress, as the platform knows it.
 struct Call {
@@ -64,26 +55,18 @@ struct Query {
 };
 
 // Runs one line through the command interpreter, on the program's own
-// console, and waits for it. Where a command dies of SIGINT or SIGQUIT, the
-// user's Ctrl+C or Ctrl+\, the program does not return: it dies of that
-// signal too.
-Outcome run_command(const char* line);
+// console, and waits for it at most limit_s seconds. Where a command dies of
+// SIGINT or SIGQUIT, the user's Ctrl+C or Ctrl+\, the program does not
+// return: it dies of that signal too.
+Outcome run_command(const char* line, unsigned limit_s);
 
 // Starts a line through the command interpreter with its standard output on
-// a pipe for the program to read. Its output ends at the call's limit at the
-// latest, whoever still holds the pipe.
-void open_query(const char* line, Query& query);
+// a pipe for the program to read. Its output ends at the limit at the latest,
+// whoever still holds the pipe.
+void open_query(const char* line, unsigned limit_s, Query& query);
 
 // Waits for the query's end. A query is done when its interpreter exited and
 // its output was read to the end, both within its limit.
 Outcome close_query(Query& query);
 
-// The platform's part of the above, with the limit in seconds; the ended
-// flag and the refusal after it are shared.
-namespace platform {
-Outcome run_command(const char* line, unsigned limit_s);
-void open_query(const char* line, unsigned limit_s, Query& query);
-Outcome close_query(Query& query);
-}  // namespace platform
-
-}  // namespace phone
+}  // namespace sys

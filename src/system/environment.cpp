@@ -1,9 +1,8 @@
-#include "phone/platform.hpp"
+#include "system/environment.hpp"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "phone/output_lines.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,7 +10,7 @@
 #include <cwchar>
 #endif
 
-namespace phone {
+namespace sys {
 
 #ifdef _WIN32
 namespace {
@@ -30,10 +29,10 @@ bool is_network(const wchar_t* path) {
 }  // namespace
 #endif
 
-void find_adb_beside_program() {
+void prefer_own_folder() {
 #ifdef _WIN32
-  // No "system error" box for a call that cannot start (adb.exe without its
-  // DLLs, say): the calls inherit this mode, and their exit status tells.
+  // No "system error" box for a call that cannot start (a program without
+  // its DLLs, say): the calls inherit this mode, and their exit status tells.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // The longest environment variable Windows allows, with "PATH=", the folder
   // in quotes and a separator in front of it.
@@ -51,7 +50,7 @@ void find_adb_beside_program() {
   if (is_network(folder)) {
     // cmd.exe does not run in a network folder: it warns before every
     // command and runs in the Windows folder. The system's folder is the
-    // current one instead, and cmd.exe is told to look for adb on PATH
+    // current one instead, and cmd.exe is told to look for programs on PATH
     // alone, whose first entry is the exe's folder.
     wchar_t system[MAX_PATH];
     const UINT size = GetSystemDirectoryW(system, MAX_PATH);
@@ -59,8 +58,8 @@ void find_adb_beside_program() {
     _wputenv(L"NoDefaultCurrentDirectoryInExePath=1");
   } else {
     // cmd.exe looks in the current folder before PATH: the exe's own folder
-    // there, the adb.exe beside it is found first, whatever folder the exe
-    // was started from (a shortcut's, an emulator's, System32 as
+    // there, a program beside it is found first, whatever folder the exe was
+    // started from (a shortcut's, an emulator's, System32 as
     // administrator).
     SetCurrentDirectoryW(folder);
   }
@@ -83,39 +82,21 @@ void find_adb_beside_program() {
 #endif
 }
 
-void aim_at(const char* serial) {
-  // What the user had set, if anything: what a serial that cannot be named
-  // goes back to.
-  static bool saved = false;
-  static char original[line_capacity + 1] = {};
-  static bool had_original = false;
-  if (!saved) {
-    saved = true;
-    const char* const value = std::getenv("ANDROID_SERIAL");
-    had_original = value != nullptr && std::strlen(value) <= line_capacity;
-    if (had_original) std::memcpy(original, value, std::strlen(value) + 1);
-  }
-  // A device adb lists with no serial cannot be named; adb then picks it
-  // itself, as the one there is.
-  if (serial[0] == '\0') serial = had_original ? original : "";
+bool set_variable(const char* name, const char* value) {
 #ifdef _WIN32
   // _putenv, like _wputenv, changes the process's own environment, which
-  // the calls inherit; "NAME=" removes the variable. A serial is at most a
-  // line of adb's output.
-  constexpr char name[] = "ANDROID_SERIAL=";
-  static char entry[sizeof name + line_capacity] = {};
-  std::memcpy(entry, name, sizeof name - 1);
-  const std::size_t length = std::strlen(serial);
-  if (length > line_capacity) return;
-  std::memcpy(entry + sizeof name - 1, serial, length + 1);
-  _putenv(entry);
+  // the calls inherit; "NAME=" removes the variable.
+  static char entry[variable_capacity + 2];
+  const std::size_t name_length = std::strlen(name);
+  const std::size_t value_length = std::strlen(value);
+  if (name_length + value_length > variable_capacity) return false;
+  std::memcpy(entry, name, name_length);
+  entry[name_length] = '=';
+  std::memcpy(entry + name_length + 1, value, value_length + 1);
+  return _putenv(entry) == 0;
 #else
-  if (serial[0] == '\0') {
-    unsetenv("ANDROID_SERIAL");
-  } else {
-    setenv("ANDROID_SERIAL", serial, 1);
-  }
+  return (value[0] == '\0' ? unsetenv(name) : setenv(name, value, 1)) == 0;
 #endif
 }
 
-}  // namespace phone
+}  // namespace sys

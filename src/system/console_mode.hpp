@@ -6,7 +6,7 @@
 // happens where standard input is not a console, nor off Windows.
 #pragma once
 
-namespace phone {
+namespace sys {
 
 #ifdef _WIN32
 void turn_quick_edit_off();
@@ -23,4 +23,4 @@ inline void give_console_back() {}
 inline bool console_selection_held() { return false; }
 #endif
 
-}  // namespace phone
+}  // namespace sys

@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "phone/console_mode.hpp"
+#include "system/console_mode.hpp"
 
-namespace phone {
+namespace sys {
 namespace {
 
 HANDLE input = nullptr;
@@ -50,4 +50,4 @@ bool console_selection_held() {
          (selection.dwFlags & CONSOLE_SELECTION_IN_PROGRESS) != 0;
 }
 
-}  // namespace phone
+}  // namespace sys

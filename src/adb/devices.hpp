@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "phone/output_lines.hpp"
+#include "system/lines.hpp"
 
-namespace phone {
+namespace adb {
 
 // A device's state as adb lists it.
 enum class State {
@@ -17,7 +17,7 @@ enum class State {
 
 struct Device {
   State state;
-  char serial[line_capacity + 1];  // as adb knows it; may be empty
+  char serial[sys::line_capacity + 1];  // as adb knows it; may be empty
 };
 
 // Far more devices than a computer has attached, emulators aside; any past
@@ -36,22 +36,4 @@ struct DeviceList {
 // tab.
 DeviceList read_devices(std::FILE* in);
 
-// What the devices left say of the phone the user means.
-enum class Attached {
-  none,
-  several,
-  unauthorized,  // one, which has not yet allowed this computer to debug it
-  not_booted,    // one, in its recovery rather than its system
-  other_state,   // one, offline, without permissions, ...
-  ready,         // one, in the state "device"
-};
-
-struct Devices {
-  Attached attached;
-  // The one device's serial; empty where there is not one.
-  char serial[line_capacity + 1];
-};
-
-Devices summarise(const DeviceList& list);
-
-}  // namespace phone
+}  // namespace adb

@@ -1,8 +1,8 @@
-#include "phone/devices.hpp"
+#include "adb/devices.hpp"
 
 #include <cstring>
 
-namespace phone {
+namespace adb {
 namespace {
 
 // How adb names the emulators on this computer: Android Studio's and those
@@ -26,8 +26,8 @@ bool is_recovery(const char* state) {
 DeviceList read_devices(std::FILE* in) {
   DeviceList list;
   list.count = 0;
-  Line line;
-  while (read_line(in, line)) {
+  sys::Line line;
+  while (sys::read_line(in, line)) {
     char* const tab = std::strchr(line.text, '\t');
     if (tab == nullptr) continue;
     *tab = '\0';
@@ -45,17 +45,4 @@ DeviceList read_devices(std::FILE* in) {
   return list;
 }
 
-Devices summarise(const DeviceList& list) {
-  Devices devices{Attached::none, {}};
-  if (list.count > 1) devices.attached = Attached::several;
-  if (list.count != 1) return devices;
-  const Device& device = list.items[0];
-  devices.attached = device.state == State::ready          ? Attached::ready
-                     : device.state == State::unauthorized ? Attached::unauthorized
-                     : device.state == State::not_booted   ? Attached::not_booted
-                                                           : Attached::other_state;
-  std::memcpy(devices.serial, device.serial, std::strlen(device.serial) + 1);
-  return devices;
-}
-
-}  // namespace phone
+}  // namespace adb

@@ -1,17 +1,12 @@
-#include "phone/port.hpp"
+#include "system/port.hpp"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
-#include "phone/output_lines.hpp"
-#include "phone/setting.hpp"
+#include "system/lines.hpp"
 
-namespace phone {
+namespace sys {
 namespace {
-
-// adb's own default.
-constexpr unsigned default_port = 5037;
 
 unsigned long u32_at(const unsigned char* bytes) {
   return static_cast<unsigned long>(bytes[0]) | static_cast<unsigned long>(bytes[1]) << 8U |
@@ -35,12 +30,6 @@ unsigned long number(const char* field, unsigned base) {
 }
 
 }  // namespace
-
-unsigned port_from(const char* setting) {
-  return whole_number_in(setting, {.low = 1, .high = 65535, .otherwise = default_port});
-}
-
-unsigned adb_port() { return port_from(std::getenv("ANDROID_ADB_SERVER_PORT")); }
 
 unsigned long listening_inode(std::FILE* table, unsigned port) {
   // "sl local_address rem_address st tx:rx tr:tm retrnsmt uid timeout inode",
@@ -83,4 +72,4 @@ unsigned long listening_pid(const unsigned char* table, std::size_t size, const 
   return 0;
 }
 
-}  // namespace phone
+}  // namespace sys

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 
-#include "phone/port.hpp"
+#include "system/port.hpp"
 
-namespace phone {
+namespace sys {
 namespace {
 
 static_assert(offsetof(MIB_TCPTABLE_OWNER_PID, table) == tcp_rows_at);
@@ -145,4 +145,4 @@ const PathChar* port_holder(unsigned port) {
   return named ? path : nullptr;
 }
 
-}  // namespace phone
+}  // namespace sys

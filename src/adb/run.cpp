@@ -1,0 +1,37 @@
+#include "adb/run.hpp"
+
+#include "adb/settings.hpp"
+
+namespace adb {
+namespace {
+
+bool was_ended = false;
+
+Outcome noted(Outcome outcome) {
+  if (outcome.end == End::past_limit) was_ended = true;
+  return outcome;
+}
+
+constexpr Outcome refused = {End::past_limit, 0};
+
+}  // namespace
+
+bool call_was_ended() { return was_ended; }
+
+Outcome run_command(const char* line) {
+  if (was_ended) return refused;
+  return noted(sys::run_command(line, call_limit_s()));
+}
+
+void open_query(const char* line, Query& query) {
+  query.output = nullptr;
+  if (was_ended) return;
+  sys::open_query(line, call_limit_s(), query);
+}
+
+Outcome close_query(Query& query) {
+  if (query.output == nullptr) return was_ended ? refused : Outcome{End::not_started, 0};
+  return noted(sys::close_query(query));
+}
+
+}  // namespace adb

@@ -1,0 +1,29 @@
+#include "dialogue/adb_answers.hpp"
+
+#include "adb/reads.hpp"
+#include "adb/settings.hpp"
+#include "phone/packages.hpp"
+
+namespace dialogue {
+namespace {
+
+sys::Outcome list_packages(const char* query_line, adb::Listing& listing) {
+  return adb::list_packages(query_line, phone::package_names, phone::package_count, listing);
+}
+
+const sys::PathChar* port_holder() { return sys::port_holder(adb::server_port()); }
+
+bool port_reserved() { return sys::port_reserved(adb::server_port()); }
+
+}  // namespace
+
+const phone::Answers adb_answers = {
+    .list_devices = adb::list_devices,
+    .list_packages = list_packages,
+    .aim_at = adb::aim_at,
+    .was_ended = adb::call_was_ended,
+    .port_holder = port_holder,
+    .port_reserved = port_reserved,
+};
+
+}  // namespace dialogue

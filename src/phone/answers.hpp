@@ -1,0 +1,28 @@
+// What adb says, as the phone's policy asks it. The programs fill it with
+// adb's real calls; the tests fill it with tables.
+#pragma once
+
+#include "adb/devices.hpp"
+#include "adb/listing.hpp"
+#include "system/calls.hpp"
+#include "system/port.hpp"
+
+namespace phone {
+
+struct Answers {
+  // The device list: what it listed, and how its call ended.
+  sys::Outcome (*list_devices)(adb::DeviceList& list);
+  // A quiet pm listing (adb/queries.hpp) of the device adb is aimed at, read
+  // for the four packages: how its call ended.
+  sys::Outcome (*list_packages)(const char* query_line, adb::Listing& listing);
+  // Aims every later call at the device with this serial.
+  void (*aim_at)(const char* serial);
+  // Whether a call ran past its limit: adb answers nothing more.
+  bool (*was_ended)();
+  // The program on adb's server port, or null.
+  const sys::PathChar* (*port_holder)();
+  // Whether the system keeps adb's server port from every program.
+  bool (*port_reserved)();
+};
+
+}  // namespace phone
