@@ -1,4 +1,4 @@
-# The README's section for users as plain text that Notepad shows as it is:
+# The user guide as plain text that Notepad shows as it is:
 # headings, lists and paragraphs kept, tables as one line a row, code blocks
 # indented, and no Markdown marks (backticks, pipes, hashes, fences).
 function(usage_text markdown out_var)
@@ -20,7 +20,7 @@ function(usage_text markdown out_var)
       string(APPEND result "    ${line}\n")
       continue()
     endif()
-    # A picture, and its caption below it, are for the README's readers.
+    # A picture, and its caption below it, are for the guide's readers on the web.
     if(line MATCHES "^!\\[" OR line MATCHES "^\\*[^*].*\\*$")
       continue()
     endif()
@@ -34,6 +34,8 @@ function(usage_text markdown out_var)
     if(line MATCHES "^#+ (.*)$")
       set(line "【${CMAKE_MATCH_1}】")
     endif()
+    # A link is its text: where it leads is a file of the source, not the ZIP.
+    string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" line "${line}")
     string(REPLACE "`" "" line "${line}")
     string(APPEND result "${line}\n")
   endforeach()

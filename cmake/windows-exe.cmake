@@ -22,23 +22,28 @@ windows_exe(miui-optimiser "MIUI optimiser over adb")
 windows_exe(miui-restore "Undoes the MIUI optimiser over adb")
 install(TARGETS miui-optimiser miui-restore RUNTIME DESTINATION .)
 
-# The usage text and the release date below are read from these: a change to
-# either configures again.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md CHANGELOG.md)
+# The usage texts and the release date below are read from these: a change
+# to any configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS docs/usage.zh-CN.md
+                                                               docs/faq.zh-CN.md CHANGELOG.md)
 
-# The usage text in the ZIP is the README's section for users, as plain text
-# that Notepad opens right on any Windows, Windows 7's included: UTF-8 with a
-# byte order mark, CR LF.
+# The user guide and the FAQ in the ZIP, as plain text that Notepad opens
+# right on any Windows, Windows 7's included: UTF-8 with a byte order mark,
+# CR LF.
 include(${PROJECT_SOURCE_DIR}/cmake/usage-text.cmake)
-file(READ README.md readme)
-string(REGEX MATCH "\n## 使用说明[^\n]*\n(.*)\n## For developers" _ "${readme}")
-usage_text("${CMAKE_MATCH_1}" usage)
 string(ASCII 239 187 191 bom)
-string(REPLACE "\n" "\r\n" usage "${usage}")
+function(plain_text guide txt)
+  file(READ ${guide} markdown)
+  usage_text("${markdown}" text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${txt} "${bom}${text}")
+endfunction()
 set(USAGE_TEXT ${PROJECT_BINARY_DIR}/README.txt)
-file(WRITE ${USAGE_TEXT} "${bom}${usage}")
+set(FAQ_TEXT ${PROJECT_BINARY_DIR}/FAQ.txt)
+plain_text(docs/usage.zh-CN.md ${USAGE_TEXT})
+plain_text(docs/faq.zh-CN.md ${FAQ_TEXT})
 
-install(FILES ${USAGE_TEXT} DESTINATION .)
+install(FILES ${USAGE_TEXT} ${FAQ_TEXT} DESTINATION .)
 
 # The ZIP gets the same bytes from any build of the same source: each entry
 # dated the day of the release in CHANGELOG.md, whose newest entry is this

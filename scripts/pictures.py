@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Makes the README's pictures of the console from what the real Windows exe
+"""Makes the pictures of the console in the README and the user guide from what the real Windows exe
 writes: each case runs miui-optimiser.exe under Wine with the tests' fake adb
 beside it, types as a person would once the text that asks for it is there,
 and draws what a Chinese Windows console shows of that output.
