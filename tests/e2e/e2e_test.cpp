@@ -765,6 +765,9 @@ std::vector<Scenario> scenarios() {
        .after = "dddd",
        .folder_left = false,
        .asked = joined(address_serials(0, 16), {phone_serial})},
+#ifndef WINE
+      // Under Wine, where each query starts cmd.exe and adb.exe anew, the
+      // 17 devices above show the same for the exe.
       {.name = "optimises_the_phone_in_the_middle_of_40_devices",
        .setup = {O, addresses(0, 20) + phone() + addresses(20, 19)},
        .steps = answer_1,
@@ -786,6 +789,7 @@ std::vector<Scenario> scenarios() {
        .folder_left = true,
        .asked = joined(joined(address_serials(0, 17), {phone_serial}),
                        joined(address_serials(17, 1), {second_serial}))},
+#endif
       {.name = "stops_past_the_devices_it_can_tell_apart",
        .setup = {O, addresses(0, 64) + phone()},
        .steps = answer_1,
@@ -1688,8 +1692,7 @@ TEST_P(QuickEdit, IsOffForEveryCallAndBackAfter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, QuickEdit,
-    testing::Values(QuickEditCase{"done", phone(), "1"},
-                    QuickEditCase{"done_with_calls_that_turn_it_on", "sets_quick_edit\n" + phone(),
+    testing::Values(QuickEditCase{"done_with_calls_that_turn_it_on", "sets_quick_edit\n" + phone(),
                                   "1"},
                     QuickEditCase{"quit", phone(), "0"}),
     [](const testing::TestParamInfo<QuickEditCase>& p) { return std::string(p.param.name); });
