@@ -1100,6 +1100,8 @@ std::vector<Scenario> scenarios() {
        .after = "eeee",
        .folder_left = false,
        .asked = {address, phone_serial}},
+#ifndef WINE
+      // The same choice of phone as the optimiser's row, which Wine runs.
       {.name = "restores_the_phone_last_of_17_devices",
        .setup = {R, addresses(0, 16) + optimised_phone()},
        .steps = answer_1,
@@ -1110,6 +1112,7 @@ std::vector<Scenario> scenarios() {
        .after = "eeee",
        .folder_left = false,
        .asked = joined(address_serials(0, 16), {phone_serial})},
+#endif
       {.name = "restore_stops_past_the_devices_it_can_tell_apart",
        .setup = {R, addresses(0, 64) + optimised_phone()},
        .steps = answer_1,
