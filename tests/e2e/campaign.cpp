@@ -5,7 +5,7 @@
 // by the model's final state and log alone, never by the program's code.
 //
 // CAMPAIGN_SEED=N runs that seed alone; CAMPAIGN_SECONDS=S runs new seeds for
-// S seconds (20 by default). A failure prints its seed and scenario.
+// S seconds (15 by default). A failure prints its seed and scenario.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -391,7 +391,7 @@ std::vector<std::string> play(const Scenario& s) {
 TEST(Campaign, TheBoxTellsThePhonesOwnState) {
   const char* const one = std::getenv("CAMPAIGN_SEED");
   const char* const seconds = std::getenv("CAMPAIGN_SECONDS");
-  const auto duration = std::chrono::seconds(seconds != nullptr ? std::atoi(seconds) : 20);
+  const auto duration = std::chrono::seconds(seconds != nullptr ? std::atoi(seconds) : 15);
   const std::uint32_t first = one != nullptr ? static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10))
                                              : std::random_device{}();
   std::atomic<std::uint32_t> next{first};

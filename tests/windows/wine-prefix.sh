@@ -2,15 +2,26 @@
 # Makes the Wine prefix that the exe's tests share, and keeps one wineserver
 # running for them, so that no test's pipes are held by a wineserver that a
 # test's own wine process happened to start.
-# Usage: wine-prefix.sh start|stop WINE64 PREFIX
+# "init", which the build runs beside the compiler, makes the prefix; "start"
+# makes it only where that has not been done.
+# Usage: wine-prefix.sh init|start|stop WINE64 PREFIX
 set -euo pipefail
 what=$1 wine=$2
 export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 server=$(dirname "$wine")/wineserver
-case $what in
-start)
+made=$WINEPREFIX/system.reg
+init() {
   "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  # The server that made it is gone before anything else starts one.
   "$server" --wait
+}
+case $what in
+init)
+  init
+  touch "$made"
+  ;;
+start)
+  [ -e "$made" ] || init
   "$server" --persistent </dev/null >/dev/null 2>&1
   ;;
 stop)
