@@ -1590,6 +1590,16 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   }
 }
 
+// How a program that showed less than expected ended, for the failure's
+// message: a terminal run that ends before its first prompt says nothing
+// else.
+std::string how_it_ended(Process& run) {
+  if (!run.exited) wait_for_exit(run, 2s);
+  if (!run.exited) return "still running";
+  if (WIFSIGNALED(run.wait_status)) return "killed by signal " + std::to_string(WTERMSIG(run.wait_status));
+  return "exit status " + std::to_string(WEXITSTATUS(run.wait_status));
+}
+
 // Types on a terminal once the program has settled at its prompt, and again
 // if the program shows no sign of having read it: input typed while Wine
 // sets up the terminal is lost. A repeated Enter or answer does no harm, as
@@ -1629,7 +1639,7 @@ TEST_P(Terminal, ShowsTheTextsAsCharacters) {
   launch.env.emplace_back("TERM=xterm");
   Process run = start_on_terminal(launch);
 
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << how_it_ended(run) << "\n" << run.out;
   ASSERT_TRUE(type_until(run, "\r", next_text)) << run.out;
   ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
   ASSERT_TRUE(type_until(run, "0\r", "")) << run.out;
@@ -1674,7 +1684,7 @@ TEST_P(QuickEdit, IsOffForEveryCallAndBackAfter) {
   launch.env.emplace_back("LANG=C.UTF-8");
   launch.env.emplace_back("TERM=xterm");
   Process run = start_on_terminal(launch);
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << how_it_ended(run) << "\n" << run.out;
   ASSERT_TRUE(type_until(run, "\r", "退出程序(注:这是唯一一次询问)")) << run.out;
   ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
   // The start notice shows that the answer 1 was read; the answer 0 ends the
