@@ -3,13 +3,12 @@
 // phone, and where a run that went on failed.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <optional>
 #include <string>
 #include <set>
 #include <vector>
 
+#include "e2e/support.hpp"
 #include "phone/choice.hpp"
 #include "screen_texts/reasons.hpp"
 
@@ -323,17 +322,7 @@ TEST(ReasonText, PortReservedSaysWhatToDo) {
   const std::string utf8 =
       "adb的端口被Windows保留：请重启电脑后再运行程序；仍然不行时，以管理员身份运行net stop "
       "winnat和net start winnat";
-  iconv_t to_gbk = iconv_open("GBK", "UTF-8");
-  ASSERT_NE(to_gbk, reinterpret_cast<iconv_t>(-1));
-  std::string in = utf8;
-  std::string out(in.size() * 2, '\0');
-  char* in_at = in.data();
-  char* out_at = out.data();
-  std::size_t in_left = in.size();
-  std::size_t out_left = out.size();
-  ASSERT_NE(iconv(to_gbk, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
-  iconv_close(to_gbk);
-  out.resize(out.size() - out_left);
+  const std::string out = e2e::to_gbk(utf8);
   EXPECT_EQ(out.size(), 109U);
   EXPECT_EQ(screen::reason_text(Reason::port_reserved), out);
 }

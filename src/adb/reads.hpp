@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-#include "adb/run.hpp"
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
 #include "adb/queries.hpp"
+#include "adb/run.hpp"
 
 namespace adb {
 

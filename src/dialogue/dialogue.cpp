@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "adb/run.hpp"
 #include "adb/reads.hpp"
+#include "adb/run.hpp"
 #include "dialogue/adb_answers.hpp"
 #include "dialogue/answer.hpp"
 #include "dialogue/sleep.hpp"
@@ -94,7 +94,8 @@ int run_dialogue(const Program& program) {
   // it here, as the phone may still be plugged in during the pause. Only an
   // adb that does not answer at all stops the run right here.
   if (adb::run_command(device_check).end == sys::End::past_limit) {
-    write_failed_box(program.not_started_heading, phone::cause_of(adb_answers, phone::Reason::adb_silent));
+    write_failed_box(program.not_started_heading,
+                     phone::cause_of(adb_answers, phone::Reason::adb_silent));
     return close_run(program, 1);
   }
   screen::write_block(screen::device_hint_block);

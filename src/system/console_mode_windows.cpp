@@ -8,6 +8,9 @@ namespace {
 HANDLE input = nullptr;
 DWORD users_mode = 0;
 volatile LONG guarded = 0;
+// Wine's console has no selection to ask about: its GetConsoleSelectionInfo
+// is a stub that ends the program.
+bool selection_known = false;
 
 // Ctrl+C, Ctrl+Break, the window closed, the user logging off: the mode
 // goes back, then the default action ends the program.
@@ -24,6 +27,7 @@ void turn_quick_edit_off() {
   if (in == nullptr || in == INVALID_HANDLE_VALUE || GetConsoleMode(in, &mode) == 0) return;
   input = in;
   users_mode = mode;
+  selection_known = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr;
   SetConsoleCtrlHandler(on_console_event, TRUE);
   InterlockedExchange(&guarded, 1);
   keep_quick_edit_off();
@@ -42,11 +46,8 @@ void give_console_back() {
 }
 
 bool console_selection_held() {
-  // Wine's console has no selection to ask about: its GetConsoleSelectionInfo
-  // is a stub that ends the program.
-  const bool on_wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
   CONSOLE_SELECTION_INFO selection{};
-  return guarded != 0 && !on_wine && GetConsoleSelectionInfo(&selection) != 0 &&
+  return guarded != 0 && selection_known && GetConsoleSelectionInfo(&selection) != 0 &&
          (selection.dwFlags & CONSOLE_SELECTION_IN_PROGRESS) != 0;
 }
 

@@ -379,11 +379,7 @@ std::vector<std::string> play(const Scenario& s) {
       unknown ? took : std::chrono::duration<double>(since_logged) - exited_ago;
   std::vector<std::string> problems = judge(s, run, read_file(dir.path() + "/adb.log"),
                                             read_file(dir.path() + "/phone"), took, hung_for);
-  std::vector<std::string> left = left_running(dir.path());
-  for (int i = 0; i < 30 && !left.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    left = left_running(dir.path());
-  }
+  const std::vector<std::string> left = left_running(dir.path());
   if (!left.empty()) problems.push_back("processes left: " + left.front());
   return problems;
 }

@@ -1581,11 +1581,7 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   // A process put out of the call's reach is not the program's to end.
   if (hangs_after(s.setup.phone) >= 0 ||
       (holds_after(s.setup.phone) >= 0 && s.setup.phone.find(" away\n") == std::string::npos)) {
-    std::vector<std::string> left = left_running(dir.path());
-    for (int i = 0; i < 30 && !left.empty(); ++i) {
-      std::this_thread::sleep_for(100ms);
-      left = left_running(dir.path());
-    }
+    const std::vector<std::string> left = left_running(dir.path());
     EXPECT_EQ(left, std::vector<std::string>{}) << "a call's processes outlived it";
   }
 }
@@ -1827,11 +1823,7 @@ TEST(Killed, EndsTheCallItRunsFirst) {
     ASSERT_TRUE(wait_for_exit(run, 5s)) << run.out;
     ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << "exit status " << WEXITSTATUS(run.wait_status);
     EXPECT_EQ(WTERMSIG(run.wait_status), signal);
-    std::vector<std::string> left = left_running(dir.path());
-    for (int i = 0; i < 30 && !left.empty(); ++i) {
-      std::this_thread::sleep_for(100ms);
-      left = left_running(dir.path());
-    }
+    const std::vector<std::string> left = left_running(dir.path());
     EXPECT_EQ(left, std::vector<std::string>{}) << "the call outlived the program";
   }
 }

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace e2e {
 
@@ -58,11 +60,10 @@ std::string read_gone_or_not(const std::string& path) {
   return text;
 }
 
-}  // namespace
-
-// The fake adb is started by the shell by its name alone, so its file tells where it is
-// from; under Wine its command line does.
-std::vector<std::string> left_running(const std::string& dir) {
+// The processes running from the folder now. The fake adb is started by the
+// shell by its name alone, so its file tells where it is from; under Wine
+// its command line does.
+std::vector<std::string> running_from(const std::string& dir) {
   const std::string folder = std::filesystem::path(dir).filename().string();
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -72,6 +73,17 @@ std::vector<std::string> left_running(const std::string& dir) {
     if (cmdline.find(folder) != std::string::npos || exe.find(folder) != std::string::npos) {
       left.push_back(exe + " " + cmdline);
     }
+  }
+  return left;
+}
+
+}  // namespace
+
+std::vector<std::string> left_running(const std::string& dir) {
+  std::vector<std::string> left = running_from(dir);
+  for (int i = 0; i < 30 && !left.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    left = running_from(dir);
   }
   return left;
 }

@@ -48,7 +48,8 @@ std::string read_file(const std::string& path);
 // The lines of a text, CR LF or LF ended.
 std::vector<std::string> lines_of(const std::string& text);
 
-// The processes still running from a case's folder: the fake adb, say.
+// The processes still running from a case's folder (the fake adb, say) once
+// those that are ending have had up to 3 s to go.
 std::vector<std::string> left_running(const std::string& dir);
 
 // A folder of the case's own, removed with it.

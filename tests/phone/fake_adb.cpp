@@ -472,10 +472,12 @@ int main(int argc, char** argv) {
     log << "hangs: " << joined(args) << std::endl;
     hang();
   }
+  // The calls left before a misbehaviour are counted in the state file.
+  const bool counting = adb.hang_after > 0 || adb.status_after >= 0 || adb.hold_after >= 0;
   if (adb.hang_after > 0) --adb.hang_after;
   const bool odd_status = count_down(adb.status_after);
   const bool hold = count_down(adb.hold_after);
-  save(adb, devices, state_file);
+  if (counting) save(adb, devices, state_file);
   if (adb.server_fails) {
     log << "fails: " << joined(args) << std::endl;
     answer = {"",
