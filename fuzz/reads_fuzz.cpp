@@ -1,7 +1,8 @@
 // Differential fuzzing of the reads of adb's output and the choice of phone:
 // any bytes as a command's output, through the line read, the device list
-// read and the listing read, each against a reading written the obvious way
-// on std::string; then the same bytes as the device list and, cut at each
+// read, the listing read and the path check's read, each against a reading
+// written the obvious way on std::string; then the same bytes as the device
+// list and, cut at each
 // \x01, as the devices' package listings, through the choice of phone
 // against the rules written plainly on std::vector. The sanitizers watch the
 // fixed buffers and the copies; the oracles watch the verdicts.
@@ -53,14 +54,20 @@ struct OracleDevice {
   std::string serial;
 };
 
+std::size_t emulators_listed = 0;
+
 std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
   std::vector<OracleDevice> devices;
+  emulators_listed = 0;
   for (const OracleLine& line : lines) {
     const std::string text = c_string(line.text);
     const std::size_t tab = text.find('\t');
     if (tab == std::string::npos) continue;
     const std::string serial = text.substr(0, tab);
-    if (serial.rfind("emulator-", 0) == 0) continue;
+    if (serial.rfind("emulator-", 0) == 0) {
+      ++emulators_listed;
+      continue;
+    }
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
     const bool recovery = state == "recovery" || state == "sideload" || state == "rescue";
     devices.push_back({state == "device"         ? adb::State::ready
@@ -70,6 +77,19 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
                        serial});
   }
   return devices;
+}
+
+// A line that names the path whole: listed unless it says the path is not
+// there; listed wins over absent.
+adb::Presence oracle_presence(const std::vector<OracleLine>& lines, const std::string& path) {
+  bool listed = false;
+  bool absent = false;
+  for (const OracleLine& line : lines) {
+    const std::string text = c_string(line.text);
+    if (line.truncated || text.find(path) == std::string::npos) continue;
+    (text.find("No such file or directory") != std::string::npos ? absent : listed) = true;
+  }
+  return listed ? adb::Presence::listed : absent ? adb::Presence::absent : adb::Presence::unsaid;
 }
 
 adb::Listing oracle_listing(const std::vector<OracleLine>& lines) {
@@ -108,6 +128,7 @@ const std::vector<OracleDevice>* listed = nullptr;
 
 sys::Outcome list_devices(adb::DeviceList& list) {
   list.count = listed->size();
+  list.emulators = emulators_listed;
   for (std::size_t i = 0; i < listed->size() && i < adb::devices_capacity; ++i) {
     list.items[i].state = (*listed)[i].state;
     std::memcpy(list.items[i].serial, (*listed)[i].serial.c_str(), (*listed)[i].serial.size() + 1);
@@ -124,11 +145,12 @@ sys::Outcome list_packages(const char* /*query_line*/, adb::Listing& listing) {
 
 void aim_at(const char* serial) { aimed = serial; }
 bool was_ended() { return false; }
-const sys::PathChar* port_holder() { return nullptr; }
+sys::Listener port_holder() { return {false, nullptr}; }
+bool is_own_adb(const sys::PathChar* /*path*/) { return false; }
 bool port_reserved() { return false; }
 
-const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at, was_ended, port_holder,
-                                     port_reserved};
+const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at,       was_ended,
+                                     port_holder,  is_own_adb,    port_reserved};
 
 struct OracleChoice {
   std::optional<phone::Reason> reason;
@@ -166,6 +188,8 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
     choice.reason = phone::Reason::not_booted;
   } else if (kept[0].state == adb::State::other) {
     choice.reason = phone::Reason::offline;
+  } else if (kept[0].serial.empty() && (any_left_out || emulators_listed > 0)) {
+    choice.reason = phone::Reason::several;
   } else {
     choice.phone = kept[0].serial;
   }
@@ -254,5 +278,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (listing.packages != want_listing.packages || listing.named != want_listing.named) {
     fail("listing", data);
   }
+
+  in = open_output(data);
+  const adb::Presence presence = adb::read_presence(in, phone::ad_folder.text);
+  std::fclose(in);
+  if (presence != oracle_presence(expected, phone::ad_folder.text)) fail("presence", data);
   return 0;
 }

@@ -56,45 +56,89 @@ TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
 
 struct DevicesCase {
   Attached attached;
+  const char* serial;
   bool any_left_out;
+  bool others_attached;
   std::optional<Reason> reason;
 };
 
 TEST(DevicesReason, TellsWhyThereIsNoPhone) {
   const DevicesCase cases[] = {
-      {Attached::ready, false, std::nullopt},
-      {Attached::ready, true, std::nullopt},
-      {Attached::none, false, Reason::no_device},
+      {Attached::ready, "p", false, false, std::nullopt},
+      {Attached::ready, "p", true, true, std::nullopt},
+      {Attached::none, "", false, false, Reason::no_device},
       // Devices there, none with the four apps.
-      {Attached::none, true, Reason::no_apps},
-      {Attached::several, false, Reason::several},
-      {Attached::several, true, Reason::several},
-      {Attached::unauthorized, true, Reason::unauthorized},
-      {Attached::not_booted, false, Reason::not_booted},
-      {Attached::other_state, false, Reason::offline},
+      {Attached::none, "", true, true, Reason::no_apps},
+      {Attached::several, "", false, false, Reason::several},
+      {Attached::several, "", true, true, Reason::several},
+      {Attached::unauthorized, "u", true, true, Reason::unauthorized},
+      {Attached::not_booted, "r", false, false, Reason::not_booted},
+      {Attached::other_state, "o", false, false, Reason::offline},
+      // A phone without a serial is adb's to pick only where it is alone.
+      {Attached::ready, "", false, false, std::nullopt},
+      {Attached::ready, "", false, true, Reason::several},
+      {Attached::ready, "", true, true, Reason::several},
   };
   for (const DevicesCase& c : cases) {
-    EXPECT_EQ(phone::devices_reason(c.attached, c.any_left_out), c.reason)
-        << static_cast<int>(c.attached) << " " << c.any_left_out;
+    phone::Devices devices{c.attached, {}};
+    std::snprintf(devices.serial, sizeof devices.serial, "%s", c.serial);
+    EXPECT_EQ(phone::devices_reason(devices, c.any_left_out, c.others_attached), c.reason)
+        << static_cast<int>(c.attached) << " '" << c.serial << "' " << c.any_left_out << " "
+        << c.others_attached;
+  }
+}
+
+struct AnsweredCase {
+  Outcome outcome;
+  bool wrote;
+  bool answered;
+};
+
+// adb ends with 1 when it never reached the phone, and writes only on its
+// error output; the phone's pm writes its claims and Failure lines, and
+// ends with 255 where it threw.
+TEST(AnsweredByPhone, TakesThePhonesWordsOrStatusOnly) {
+  const AnsweredCase cases[] = {
+      {{End::exited, 0}, true, true},
+      {{End::exited, 0}, false, true},
+      {{End::exited, 255}, false, true},
+      {{End::exited, 1}, true, true},
+      {{End::exited, 1}, false, false},
+      {{End::exited, sys::not_found}, false, false},
+      {{End::exited, -1}, false, false},
+      {{End::past_limit, 0}, true, false},
+      {{End::not_started, 0}, false, false},
+  };
+  for (const AnsweredCase& c : cases) {
+    EXPECT_EQ(phone::answered_by_phone(c.outcome, c.wrote), c.answered)
+        << static_cast<int>(c.outcome.end) << " " << c.outcome.status << " " << c.wrote;
   }
 }
 
 struct PhoneCase {
   phone::PackageSet not_as_wanted;
-  bool judged_failed;
+  phone::Said said;
   Reason reason;
 };
 
 TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
+  using phone::Judged;
   const PhoneCase cases[] = {
-      {0b0100, false, Reason::refused},
-      {0b1001, true, Reason::refused},
-      {0, true, Reason::folder},
-      {0, false, Reason::unknown},
+      {0b0100, {0, Judged::done}, Reason::refused},
+      {0b1001, {0, Judged::failed}, Reason::refused},
+      {0, {0, Judged::failed}, Reason::folder},
+      {0, {0, Judged::done}, Reason::unknown},
+      // A check that never reached the phone proves nothing either way.
+      {0, {0, Judged::unproven}, Reason::unknown},
+      // A package adb never got to the phone: running again does it.
+      {0b0100, {0b0100, Judged::done}, Reason::unknown},
+      {0b0101, {0b0100, Judged::failed}, Reason::unknown},
+      // Only an unanswered package that is not as wanted counts.
+      {0b0001, {0b0100, Judged::done}, Reason::refused},
   };
   for (const PhoneCase& c : cases) {
-    const phone::Cause cause = phone::cause_on_phone(c.not_as_wanted, c.judged_failed);
-    EXPECT_EQ(cause.reason, c.reason);
+    const phone::Cause cause = phone::cause_on_phone(c.not_as_wanted, c.said);
+    EXPECT_EQ(cause.reason, c.reason) << c.not_as_wanted << " " << c.said.unanswered;
     EXPECT_EQ(cause.packages, c.reason == Reason::refused ? c.not_as_wanted : 0U);
     EXPECT_EQ(cause.port_holder, nullptr);
   }
@@ -105,6 +149,7 @@ TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
 // queries. The policy's calls are noted.
 struct Said {
   std::vector<std::pair<std::string, adb::State>> devices{};
+  std::size_t emulators = 0;
   Outcome list_outcome{End::exited, 0};
   // Serials whose -u query fails, or lists nothing; all others list Android's
   // packages, and those in with_apps the four as well.
@@ -114,7 +159,8 @@ struct Said {
   // What the phone lists as enabled, and whether that query fails.
   unsigned enabled_named = 0;
   bool enabled_fails = false;
-  const sys::PathChar* holder = nullptr;
+  sys::Listener holder{false, nullptr};
+  bool own_adb = false;  // the holder is the adb the programs run
   bool reserved = false;
 
   std::string aimed{};
@@ -127,6 +173,7 @@ Said* said = nullptr;
 Outcome list_devices(adb::DeviceList& list) {
   ++said->lists;
   list.count = said->devices.size();
+  list.emulators = said->emulators;
   for (std::size_t i = 0; i < said->devices.size() && i < adb::devices_capacity; ++i) {
     list.items[i].state = said->devices[i].second;
     std::snprintf(list.items[i].serial, sizeof list.items[i].serial, "%s",
@@ -157,11 +204,12 @@ Outcome list_packages(const char* query_line, adb::Listing& listing) {
 
 void aim_at(const char* serial) { said->aimed = serial; }
 bool was_ended() { return false; }
-const sys::PathChar* port_holder() { return said->holder; }
+sys::Listener port_holder() { return said->holder; }
+bool is_own_adb(const sys::PathChar* /*path*/) { return said->own_adb; }
 bool port_reserved() { return said->reserved; }
 
-const phone::Answers table_answers = {list_devices, list_packages, aim_at, was_ended, port_holder,
-                                      port_reserved};
+const phone::Answers table_answers = {list_devices, list_packages, aim_at,       was_ended,
+                                      port_holder,  is_own_adb,    port_reserved};
 
 // Devices by address, none with the four, and their serials.
 std::vector<std::pair<std::string, adb::State>> others(int first, int count) {
@@ -234,8 +282,13 @@ std::vector<ChoiceCase> choice_cases() {
       {"in_recovery_beside_others", {.devices = with(others(0, 3), 1, {"r", adb::State::not_booted})},
        Reason::not_booted, {"127.0.0.1:16384", "127.0.0.1:16385", "127.0.0.1:16386"}},
       {"offline_alone", {.devices = {{"o", adb::State::other}}}, Reason::offline, {}},
-      // A device listed with no serial cannot be asked alone.
+      // A device listed with no serial cannot be asked alone, nor aimed at
+      // beside another device, an emulator or one left out.
       {"no_serial", phone_with_apps({.devices = {{"", adb::State::ready}}}), std::nullopt, {}},
+      {"no_serial_beside_an_emulator",
+       phone_with_apps({.devices = {{"", adb::State::ready}}, .emulators = 1}), Reason::several, {}},
+      {"no_serial_beside_one_left_out", {.devices = {{"", adb::State::ready}, {"x", adb::State::ready}}},
+       Reason::several, {"x"}},
       {"list_past_its_limit", {.devices = {the_phone}, .list_outcome = {End::past_limit, 0}},
        Reason::adb_silent, {}},
       {"list_not_started", {.devices = {the_phone}, .list_outcome = {End::not_started, 0}},
@@ -266,35 +319,62 @@ struct VerdictCase {
   const char* name;
   Said said;  // as adb answers after the commands
   phone::Wanted wanted;
-  bool folder_failed;
+  phone::Said commands;
   std::optional<Reason> reason;
   phone::PackageSet packages;
   int lists;  // device lists the verdict asked for
+  bool names_holder = false;
 };
 
 TEST(Verdict, ComesFromThePhonesOwnListing) {
-  const sys::PathChar* const holder = reinterpret_cast<const sys::PathChar*>("x");
+  const sys::PathChar* const path = reinterpret_cast<const sys::PathChar*>("x");
+  const sys::Listener holder{true, path};
+  using phone::Judged;
+  constexpr phone::Said all_done{0, Judged::done};
   const VerdictCase cases[] = {
-      {"done", {.devices = {the_phone}}, phone::Wanted::not_enabled, false, std::nullopt, 0, 0},
+      {"done", {.devices = {the_phone}}, phone::Wanted::not_enabled, all_done, std::nullopt, 0, 0},
       {"refused", {.devices = {the_phone}, .enabled_named = 0b0101}, phone::Wanted::not_enabled,
-       false, Reason::refused, 0b0101, 1},
-      {"folder", {.devices = {the_phone}}, phone::Wanted::not_enabled, true, Reason::folder, 0, 1},
+       all_done, Reason::refused, 0b0101, 1},
+      {"folder", {.devices = {the_phone}}, phone::Wanted::not_enabled, {0, Judged::failed},
+       Reason::folder, 0, 1},
+      // The folder's check never reached the phone: never done.
+      {"folder_unproven", {.devices = {the_phone}}, phone::Wanted::not_enabled,
+       {0, Judged::unproven}, Reason::unknown, 0, 1},
+      // adb never got a command to the phone: not the phone's refusal.
+      {"unanswered", {.devices = {the_phone}, .enabled_named = 0b0100}, phone::Wanted::not_enabled,
+       {0b0100, Judged::done}, Reason::unknown, 0, 1},
       // Not read: no packages named, whatever the listing said.
       {"not_read", {.devices = {the_phone}, .enabled_named = 0b0001, .enabled_fails = true},
-       phone::Wanted::not_enabled, false, Reason::unknown, 0, 1},
-      {"phone_gone", {.enabled_named = 0b0001}, phone::Wanted::not_enabled, false,
+       phone::Wanted::not_enabled, all_done, Reason::unknown, 0, 1},
+      // The restore program's read of what the phone has, empty on a legacy
+      // shell that lost the failure's status, is no read either.
+      {"restore_not_read", {.devices = {the_phone}, .empty = {phone_serial}, .enabled_named = 0b1111},
+       phone::Wanted::enabled, all_done, Reason::unknown, 0, 1},
+      {"restored", {.devices = {the_phone}, .with_apps = {phone_serial}, .enabled_named = 0b1111},
+       phone::Wanted::enabled, all_done, std::nullopt, 0, 0},
+      {"phone_gone", {.enabled_named = 0b0001}, phone::Wanted::not_enabled, all_done,
        Reason::no_device, 0, 1},
       {"gone_beside_the_one_left_out", {.devices = {{"127.0.0.1:16384", adb::State::ready}},
                                         .enabled_named = 0b0001},
-       phone::Wanted::not_enabled, false, Reason::no_device, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
       {"server_fails", {.list_outcome = {End::exited, 1}, .enabled_fails = true},
-       phone::Wanted::not_enabled, false, Reason::adb_server, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
       {"server_fails_on_a_reserved_port",
        {.list_outcome = {End::exited, 1}, .enabled_fails = true, .reserved = true},
-       phone::Wanted::not_enabled, false, Reason::port_reserved, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::port_reserved, 0, 1},
       {"server_fails_with_a_program_on_the_port",
        {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = holder, .reserved = true},
-       phone::Wanted::not_enabled, false, Reason::adb_server, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1, true},
+      // A listener whose path cannot be read still holds the port: no guess
+      // at a reserved one, and no path to name.
+      {"server_fails_with_an_unnamed_program_on_the_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = {true, nullptr},
+        .reserved = true},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
+      // The server of the programs' own adb is not in the way.
+      {"server_fails_with_its_own_server_on_the_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = holder, .own_adb = true},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
   };
   for (const VerdictCase& c : cases) {
     Said table = c.said;
@@ -303,13 +383,15 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     known.left_out_count = 1;
     std::snprintf(known.left_out[0], sizeof known.left_out[0], "127.0.0.1:16384");
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
+    // The phone, aimed at from the start, is read; then judged.
+    table.aimed = phone_serial;
     const phone::PhoneState state = phone::read_phone(table_answers, c.wanted);
-    const std::optional<phone::Cause> cause =
-        phone::judge(table_answers, known, state, c.folder_failed);
+    table.asked.clear();
+    const std::optional<phone::Cause> cause = phone::judge(table_answers, known, state, c.commands);
     EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
     if (cause) {
       EXPECT_EQ(cause->packages, c.packages) << c.name;
-      EXPECT_EQ(cause->port_holder, c.reason == Reason::adb_server ? c.said.holder : nullptr) << c.name;
+      EXPECT_EQ(cause->port_holder, c.names_holder ? path : nullptr) << c.name;
     }
     EXPECT_EQ(table.lists, c.lists) << c.name;
     EXPECT_EQ(table.asked, std::vector<std::string>{}) << c.name << ": no device asked again";

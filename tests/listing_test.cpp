@@ -69,4 +69,48 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReadListing, testing::ValuesIn(listing_cases),
                            return std::string(p.param.name);
                          });
 
+struct PresenceCase {
+  const char* name;
+  std::string output;
+  adb::Presence presence;
+};
+
+const std::string folder = phone::ad_folder.text;
+
+// Only the phone's own words about the path tell: adb's errors and an empty
+// output say nothing either way.
+const PresenceCase presence_cases[] = {
+    {"listed", folder + "\n", adb::Presence::listed},
+    {"listed_on_legacy_shell", folder + "\r\n", adb::Presence::listed},
+    {"absent_in_toyboxs_words", "ls: " + folder + ": No such file or directory\n",
+     adb::Presence::absent},
+    {"absent_in_toolboxs_words", folder + ": No such file or directory\r\n", adb::Presence::absent},
+    {"denied", "ls: " + folder + ": Permission denied\n", adb::Presence::listed},
+    {"adbs_own_error", "error: closed\n", adb::Presence::unsaid},
+    {"device_gone", "adb: device '8a7c1d2e' not found\n", adb::Presence::unsaid},
+    {"nothing", "", adb::Presence::unsaid},
+    {"another_path_absent", "ls: /sdcard/x: No such file or directory\n", adb::Presence::unsaid},
+    {"listed_wins", "ls: " + folder + ": No such file or directory\n" + folder + "\n",
+     adb::Presence::listed},
+};
+
+void PrintTo(const PresenceCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadPresence : public testing::TestWithParam<PresenceCase> {};
+
+TEST_P(ReadPresence, TakesOnlyThePhonesWordForIt) {
+  const PresenceCase& c = GetParam();
+  std::string bytes = c.output;
+  std::FILE* in = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(adb::read_presence(in, folder.c_str()), c.presence);
+  EXPECT_EQ(std::getc(in), EOF) << "the output must be read to its end";
+  std::fclose(in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ReadPresence, testing::ValuesIn(presence_cases),
+                         [](const testing::TestParamInfo<PresenceCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
 }  // namespace

@@ -26,12 +26,17 @@ bool is_recovery(const char* state) {
 DeviceList read_devices(std::FILE* in) {
   DeviceList list;
   list.count = 0;
+  list.emulators = 0;
   sys::Line line;
   while (sys::read_line(in, line)) {
     char* const tab = std::strchr(line.text, '\t');
     if (tab == nullptr) continue;
     *tab = '\0';
-    if (is_emulator(line.text) || list.count++ >= devices_capacity) continue;
+    if (is_emulator(line.text)) {
+      ++list.emulators;
+      continue;
+    }
+    if (list.count++ >= devices_capacity) continue;
     Device& device = list.items[list.count - 1];
     // A cut line's state is not known, and so is none of the two it is
     // compared with.

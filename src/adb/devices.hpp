@@ -28,7 +28,8 @@ inline constexpr std::size_t devices_capacity = 64;
 // computer (its serial begins with "emulator-") is no phone, and is left out.
 struct DeviceList {
   Device items[devices_capacity];
-  std::size_t count;  // may exceed devices_capacity
+  std::size_t count;      // may exceed devices_capacity
+  std::size_t emulators;  // left out, but attached all the same
 };
 
 // Reads the listing to its end. A device line is "<serial>\t<state>"; the

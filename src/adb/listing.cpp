@@ -27,13 +27,22 @@ Listing read_listing(std::FILE* in, const char* const* names, std::size_t count)
   return listing;
 }
 
-bool lists_path(std::FILE* in, const char* path) {
+Presence read_presence(std::FILE* in, const char* path) {
+  // toybox's "ls: PATH: No such file or directory", toolbox's without "ls: ":
+  // both name the path. adb's own errors never do.
+  constexpr char no_such[] = "No such file or directory";
   bool listed = false;
+  bool absent = false;
   sys::Line line;
   while (sys::read_line(in, line)) {
-    if (!line.truncated && std::strcmp(line.text, path) == 0) listed = true;
+    if (line.truncated || std::strstr(line.text, path) == nullptr) continue;
+    if (std::strstr(line.text, no_such) != nullptr) {
+      absent = true;
+    } else {
+      listed = true;
+    }
   }
-  return listed;
+  return listed ? Presence::listed : absent ? Presence::absent : Presence::unsaid;
 }
 
 }  // namespace adb

@@ -15,8 +15,15 @@ struct Listing {
 // else, errors say, are not packages.
 Listing read_listing(std::FILE* in, const char* const* names, std::size_t count);
 
-// Whether a command's output holds the path on a line of its own, read to
-// its end.
-bool lists_path(std::FILE* in, const char* path);
+// What a listing of one path (ls -d, its errors on the same output) says of
+// that path.
+enum class Presence {
+  listed,  // listed, or spoken of as other than absent: "Permission denied"
+  absent,  // "No such file or directory", the phone's own word for it
+  unsaid,  // not named at all: adb's own error, or no output
+};
+
+// Reads the listing to its end.
+Presence read_presence(std::FILE* in, const char* path);
 
 }  // namespace adb

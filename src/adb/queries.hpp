@@ -27,12 +27,20 @@ inline constexpr char quiet_errors[] = " 2>NUL";
 inline constexpr char quiet_errors[] = " 2>/dev/null";
 #endif
 
-inline constexpr auto devices_query = join("adb devices", quiet_errors);
-inline constexpr auto enabled_query = join("adb shell pm list packages -e", quiet_errors);
-// Every package the phone has, those removed for the user included.
-inline constexpr auto known_query = join("adb shell pm list packages -u", quiet_errors);
+// Where the phone's own error words are read, they come on the same pipe.
+inline constexpr char errors_too[] = " 2>&1";
 
-// A query that lists a path where it is still there.
+inline constexpr auto devices_query = join("adb devices", quiet_errors);
+// Since Android 13 a listing without a user covers every user of the phone
+// (a second space, a work profile, dual apps), and a package enabled in any
+// of them is listed as enabled; the commands change the main user alone, so
+// that is the user read.
+inline constexpr auto enabled_query = join("adb shell pm list packages -e --user 0", quiet_errors);
+// Every package the phone has, those removed for the user included.
+inline constexpr auto known_query = join("adb shell pm list packages -u --user 0", quiet_errors);
+
+// A query that lists a path where it is still there, with the phone's error
+// words on the same output.
 struct PathCheck {
   const char* query;
   const char* path;

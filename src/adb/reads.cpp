@@ -4,6 +4,7 @@ namespace adb {
 
 Outcome list_devices(DeviceList& list) {
   list.count = 0;
+  list.emulators = 0;
   Query query;
   open_query(devices_query.text, query);
   if (query.output != nullptr) list = read_devices(query.output);
@@ -19,13 +20,12 @@ Outcome list_packages(const char* query_line, const char* const* names, std::siz
   return adb::close_query(query);
 }
 
-bool still_listed(const PathCheck& check) {
+Presence check_path(const PathCheck& check) {
   Query query;
   open_query(check.query, query);
-  if (query.output == nullptr) return false;
-  const bool listed = lists_path(query.output, check.path);
-  adb::close_query(query);
-  return listed;
+  if (query.output == nullptr) return Presence::unsaid;
+  const Presence presence = read_presence(query.output, check.path);
+  return adb::close_query(query).end == End::exited ? presence : Presence::unsaid;
 }
 
 }  // namespace adb

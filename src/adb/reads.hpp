@@ -17,9 +17,10 @@ Outcome list_devices(DeviceList& list);
 Outcome list_packages(const char* query_line, const char* const* names, std::size_t count,
                       Listing& listing);
 
-// Whether the check's query lists its path: a file a command should have
-// removed is still there. A legacy shell exits 0 for a refused removal, so
-// the command's status alone cannot tell.
-bool still_listed(const PathCheck& check);
+// What the check's query says of its path, once it ran to its end: a file a
+// command should have removed may still be there. A legacy shell exits 0 for
+// a refused removal, so the command's status alone cannot tell; a query that
+// did not run to its end says nothing.
+Presence check_path(const PathCheck& check);
 
 }  // namespace adb

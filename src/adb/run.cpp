@@ -23,6 +23,12 @@ Outcome run_command(const char* line) {
   return noted(sys::run_command(line, call_limit_s()));
 }
 
+Outcome run_passed_on(const char* line, bool& wrote) {
+  wrote = false;
+  if (was_ended) return refused;
+  return noted(sys::run_passed_on(line, call_limit_s(), wrote));
+}
+
 void open_query(const char* line, Query& query) {
   query.output = nullptr;
   if (was_ended) return;

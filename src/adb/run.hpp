@@ -15,6 +15,9 @@ using sys::succeeded;
 bool call_was_ended();
 
 Outcome run_command(const char* line);
+// A command whose output is passed on to the console as it comes, and noted:
+// wrote says whether it wrote anything on its standard output.
+Outcome run_passed_on(const char* line, bool& wrote);
 void open_query(const char* line, Query& query);
 Outcome close_query(Query& query);
 

@@ -1,10 +1,8 @@
 #include "adb/settings.hpp"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "system/environment.hpp"
-#include "system/lines.hpp"
 #include "system/whole_number.hpp"
 
 namespace adb {
@@ -36,20 +34,9 @@ unsigned call_limit_s() {
 }
 
 void aim_at(const char* serial) {
-  // What the user had set, if anything: what a serial that cannot be named
-  // goes back to. A serial is at most a line of adb's output.
-  static bool saved = false;
-  static char original[sys::line_capacity + 1] = {};
-  static bool had_original = false;
-  if (!saved) {
-    saved = true;
-    const char* const value = std::getenv(serial_variable);
-    had_original = value != nullptr && std::strlen(value) <= sys::line_capacity;
-    if (had_original) std::memcpy(original, value, std::strlen(value) + 1);
-  }
-  // A device adb lists with no serial cannot be named; adb then picks it
-  // itself, as the one there is.
-  if (serial[0] == '\0') serial = had_original ? original : "";
+  // A device adb lists with no serial cannot be named: with the variable
+  // unset, adb sends the call to the one device there is. The user's own
+  // value may name another device, and is never put back.
   sys::set_variable(serial_variable, serial);
 }
 

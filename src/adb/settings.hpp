@@ -19,7 +19,7 @@ unsigned call_limit_s();
 // Every adb call from now on goes to the device with this serial, whatever
 // else is attached: it is put in the program's environment as adb's own
 // ANDROID_SERIAL, so no command line ever carries it. An empty serial cannot
-// be named: the variable goes back to what the program found.
+// be named: the variable is then unset.
 void aim_at(const char* serial);
 
 }  // namespace adb

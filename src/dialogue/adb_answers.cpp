@@ -11,7 +11,9 @@ sys::Outcome list_packages(const char* query_line, adb::Listing& listing) {
   return adb::list_packages(query_line, phone::package_names, phone::package_count, listing);
 }
 
-const sys::PathChar* port_holder() { return sys::port_holder(adb::server_port()); }
+sys::Listener port_holder() { return sys::port_listener(adb::server_port()); }
+
+bool is_own_adb(const sys::PathChar* path) { return sys::is_command(path, "adb"); }
 
 bool port_reserved() { return sys::port_reserved(adb::server_port()); }
 
@@ -23,6 +25,7 @@ const phone::Answers adb_answers = {
     .aim_at = adb::aim_at,
     .was_ended = adb::call_was_ended,
     .port_holder = port_holder,
+    .is_own_adb = is_own_adb,
     .port_reserved = port_reserved,
 };
 

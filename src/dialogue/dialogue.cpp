@@ -25,14 +25,24 @@ using screen::items::LE;
 // Long enough to read the closing remarks; the notice tells the user so.
 constexpr unsigned closing_wait_ms = 30000;
 
+// A package command, its output on the console; notes the package where the
+// phone never answered it.
+void run_for(std::size_t package, const char* line, phone::Said& said) {
+  bool wrote = false;
+  const sys::Outcome outcome = adb::run_passed_on(line, wrote);
+  if (!phone::answered_by_phone(outcome, wrote)) {
+    said.unanswered |= 1U << package;
+  }
+}
+
 // Each line shows whose removal the phone's answer that follows is about.
-void remove_for_user(PackageSet refused) {
+void remove_for_user(PackageSet refused, phone::Said& said) {
   screen::write_block(screen::fallback_block);
   for (std::size_t i = 0; i < package_count && !adb::call_was_ended(); ++i) {
     if ((refused & (1U << i)) == 0) continue;
     const char* const name[] = {packages[i].name, ": "};
     screen::write_block(screen::block_of(name));
-    adb::run_command(packages[i].remove);
+    run_for(i, packages[i].remove, said);
   }
 }
 
@@ -65,22 +75,39 @@ int close_run(const Program& program, int status) {
   return status;
 }
 
+// What a judged command's check says of it, the command having worked.
+phone::Judged checked(const adb::PathCheck& check) {
+  switch (adb::check_path(check)) {
+    case adb::Presence::absent:
+      return phone::Judged::done;
+    case adb::Presence::listed:
+      return phone::Judged::failed;
+    case adb::Presence::unsaid:
+      break;
+  }
+  return phone::Judged::unproven;
+}
+
 // The program's commands, in order: a failed one does not stop the rest, as
-// each is independent; one that adb never finished stops everything. True
-// when a judged command failed.
-bool run_commands(const Program& program) {
-  for (const phone::Package& package : packages) {
+// each is independent; one that adb never finished stops everything.
+phone::Said run_commands(const Program& program) {
+  phone::Said said{0, phone::Judged::done};
+  for (std::size_t p = 0; p < package_count; ++p) {
     for (std::size_t i = 0; i < program.steps.size && !adb::call_was_ended(); ++i) {
-      adb::run_command(package.*program.steps.items[i]);
+      run_for(p, packages[p].*program.steps.items[i], said);
     }
   }
-  bool judged_failed = false;
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
     const Judged& step = program.after.items[i];
-    if (!sys::succeeded(adb::run_command(step.command))) judged_failed = true;
-    if (step.check != nullptr && adb::still_listed(*step.check)) judged_failed = true;
+    const bool worked = sys::succeeded(adb::run_command(step.command));
+    const phone::Judged judged = step.check == nullptr ? phone::Judged::done : checked(*step.check);
+    if (!worked || judged == phone::Judged::failed) {
+      said.judged = phone::Judged::failed;
+    } else if (judged == phone::Judged::unproven && said.judged == phone::Judged::done) {
+      said.judged = phone::Judged::unproven;
+    }
   }
-  return judged_failed;
+  return said;
 }
 
 }  // namespace
@@ -120,14 +147,14 @@ int run_dialogue(const Program& program) {
     return close_run(program, 1);
   }
 
-  const bool judged_failed = run_commands(program);
+  phone::Said said = run_commands(program);
   phone::PhoneState state = phone::read_phone(adb_answers, program.wanted);
   if (program.fallback == Fallback::remove_for_user && state.read && state.not_as_wanted != 0) {
-    remove_for_user(state.not_as_wanted);
+    remove_for_user(state.not_as_wanted, said);
     state = phone::read_phone(adb_answers, program.wanted);
   }
 
-  if (const auto cause = phone::judge(adb_answers, known, state, judged_failed)) {
+  if (const auto cause = phone::judge(adb_answers, known, state, said)) {
     write_failed_box(program.failed_heading, *cause);
     return close_run(program, 1);
   }

@@ -19,8 +19,10 @@ struct Answers {
   void (*aim_at)(const char* serial);
   // Whether a call ran past its limit: adb answers nothing more.
   bool (*was_ended)();
-  // The program on adb's server port, or null.
-  const sys::PathChar* (*port_holder)();
+  // The program on adb's server port.
+  sys::Listener (*port_holder)();
+  // Whether that program is the adb the programs run: its own server.
+  bool (*is_own_adb)(const sys::PathChar* path);
   // Whether the system keeps adb's server port from every program.
   bool (*port_reserved)();
 };

@@ -96,8 +96,8 @@ Devices summarise(const DeviceList& list) {
   return devices;
 }
 
-std::optional<Reason> devices_reason(Attached attached, bool any_left_out) {
-  switch (attached) {
+std::optional<Reason> devices_reason(const Devices& devices, bool any_left_out, bool others_attached) {
+  switch (devices.attached) {
     case Attached::none:
       return any_left_out ? Reason::no_apps : Reason::no_device;
     case Attached::several:
@@ -111,24 +111,36 @@ std::optional<Reason> devices_reason(Attached attached, bool any_left_out) {
     case Attached::ready:
       break;
   }
+  // adb sends a call to a device without a serial only where it is the one
+  // attached.
+  if (devices.serial[0] == '\0' && others_attached) return Reason::several;
   return std::nullopt;
 }
 
-Cause cause_on_phone(PackageSet not_as_wanted, bool judged_command_failed) {
+bool answered_by_phone(sys::Outcome outcome, bool wrote) {
+  return outcome.end == sys::End::exited && (wrote || outcome.status == 0 || outcome.status == 255);
+}
+
+Cause cause_on_phone(PackageSet not_as_wanted, const Said& said) {
+  // Running again is what finishes a package adb never got to the phone.
+  if ((not_as_wanted & said.unanswered) != 0) return {Reason::unknown};
   if (not_as_wanted != 0) return {Reason::refused, not_as_wanted};
-  if (judged_command_failed) return {Reason::folder};
+  if (said.judged == Judged::failed) return {Reason::folder};
   return {Reason::unknown};
 }
 
 Cause cause_of(const Answers& adb, Reason reason) {
   const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
-  const sys::PathChar* const holder = adb_at_fault ? adb.port_holder() : nullptr;
+  if (!adb_at_fault) return {reason};
+  const sys::Listener holder = adb.port_holder();
   // No program holds the port, and still adb's server cannot start there:
   // Windows may keep the port for itself.
-  if (reason == Reason::adb_server && holder == nullptr && adb.port_reserved()) {
+  if (reason == Reason::adb_server && !holder.found && adb.port_reserved()) {
     return {Reason::port_reserved};
   }
-  return {reason, 0, holder};
+  // The server of the very adb the programs run is not in the way.
+  const bool another = holder.path != nullptr && !adb.is_own_adb(holder.path);
+  return {reason, 0, another ? holder.path : nullptr};
 }
 
 std::optional<Reason> choose_phone(const Answers& adb, Known& known) {
@@ -143,7 +155,8 @@ std::optional<Reason> choose_phone(const Answers& adb, Known& known) {
   });
   if (adb.was_ended()) return Reason::adb_silent;
   const Devices devices = summarise(list);
-  if (const auto reason = devices_reason(devices.attached, known.left_out_count > 0)) {
+  const bool others = list.emulators > 0 || known.left_out_count > 0;
+  if (const auto reason = devices_reason(devices, known.left_out_count > 0, others)) {
     return reason;
   }
   copy_serial(known.phone, devices.serial);
@@ -152,20 +165,21 @@ std::optional<Reason> choose_phone(const Answers& adb, Known& known) {
 }
 
 PhoneState read_phone(const Answers& adb, Wanted wanted) {
+  // A working phone always has enabled packages, and so packages at all, so
+  // an empty list of them means the query never really ran: a legacy shell
+  // loses the status of one that failed.
   Listing enabled;
-  // A working phone always has enabled packages, so an empty list of them
-  // means the query never really ran.
   const bool enabled_read = ask(adb, adb::enabled_query.text, enabled) && enabled.packages > 0;
   if (wanted == Wanted::not_enabled) return {enabled_read, enabled.named};
   Listing known;
-  const bool known_read = ask(adb, adb::known_query.text, known);
+  const bool known_read = ask(adb, adb::known_query.text, known) && known.packages > 0;
   return {enabled_read && known_read, known.named & ~enabled.named};
 }
 
 std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneState& state,
-                           bool judged_command_failed) {
+                           const Said& said) {
   if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
-  if (state.read && state.not_as_wanted == 0 && !judged_command_failed) return std::nullopt;
+  if (state.read && state.not_as_wanted == 0 && said.judged == Judged::done) return std::nullopt;
   // Not done: the device list once more, with the devices left out at the
   // start kept out unasked, and the phone not asked again.
   static DeviceList list;
@@ -176,12 +190,13 @@ std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneSt
   });
   if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
   // None left: the phone is gone, as it had the apps when the run began.
-  if (const auto reason = devices_reason(summarise(list).attached, false)) {
+  // Whatever else is attached now was there, or not, when it was aimed at.
+  if (const auto reason = devices_reason(summarise(list), false, false)) {
     return cause_of(adb, *reason);
   }
   // A state that was not read names no packages: the listings it would
   // have come from are not the phone's word.
-  return cause_on_phone(state.read ? state.not_as_wanted : 0, judged_command_failed);
+  return cause_on_phone(state.read ? state.not_as_wanted : 0, said);
 }
 
 }  // namespace phone

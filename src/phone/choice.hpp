@@ -42,10 +42,33 @@ struct PhoneState {
 
 PhoneState read_phone(const Answers& adb, Wanted wanted);
 
+// Whether the phone itself answered a command, rather than adb alone: the
+// call ran to its end and the phone wrote on its output (pm's claims, its
+// Failure lines, a legacy shell's every word), or its status is one of pm's:
+// 0, or 255 where pm threw (its words then on the error output). adb ends
+// with 1 when it cannot reach the phone, as pm does after a Failure line.
+bool answered_by_phone(sys::Outcome outcome, bool wrote);
+
+// What became of the command judged on its own (the optimiser's folder
+// removal), as the phone tells it.
+enum class Judged {
+  done,      // it ran, and the phone says its path is gone
+  failed,    // it failed, or the phone still lists its path or denies it
+  unproven,  // the phone never said: the check did not reach it
+};
+
+// What the commands did, beside the phone's state.
+struct Said {
+  // Packages one of whose commands adb never got to the phone: nothing the
+  // phone refused, and running again may do it.
+  PackageSet unanswered;
+  Judged judged;
+};
+
 // The verdict on a run that went on: no value where the work is done,
-// otherwise its cause. A judged command is the optimiser's folder removal.
+// otherwise its cause.
 std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneState& state,
-                           bool judged_command_failed);
+                           const Said& said);
 
 // The cause for a reason, with the program on adb's port looked up where
 // adb is at fault.
@@ -76,10 +99,13 @@ Devices summarise(const adb::DeviceList& list);
 
 // Of the devices left after those that are not the phone: no value where one
 // phone is there and ready. None left means no phone at all, or, where some
-// were left out for lacking the four, none with the apps.
-std::optional<Reason> devices_reason(Attached attached, bool any_left_out);
+// were left out for lacking the four, none with the apps. A phone adb lists
+// with no serial cannot be aimed at while any other device is attached,
+// an emulator or one left out.
+std::optional<Reason> devices_reason(const Devices& devices, bool any_left_out, bool others_attached);
 
-// Where the phone is still there and ready, the cause lies on it.
-Cause cause_on_phone(PackageSet not_as_wanted, bool judged_command_failed);
+// Where the phone is still there and ready, the cause lies on it: a refusal
+// only for packages the phone answered itself.
+Cause cause_on_phone(PackageSet not_as_wanted, const Said& said);
 
 }  // namespace phone

@@ -60,7 +60,7 @@ using PackageSet = unsigned;
 // deletes, and the quiet query that lists it where it is still there.
 inline constexpr auto ad_folder = join(join("/sdcard/Android/data/", ad_solution).text, "/files");
 inline constexpr auto folder_removal = join("adb shell rm -f -r ", ad_folder.text);
-inline constexpr auto folder_query = join(join("adb shell ls -d ", ad_folder.text).text, adb::quiet_errors);
+inline constexpr auto folder_query = join(join("adb shell ls -d ", ad_folder.text).text, adb::errors_too);
 inline constexpr adb::PathCheck folder_check = {folder_query.text, ad_folder.text};
 
 }  // namespace phone

@@ -60,10 +60,15 @@ struct Query {
 // return: it dies of that signal too.
 Outcome run_command(const char* line, unsigned limit_s);
 
+// Runs a line as run_command does, but with its standard output passed on to
+// the program's own unchanged, as it comes; wrote says whether it wrote
+// anything there but white space.
+Outcome run_passed_on(const char* line, unsigned limit_s, bool& wrote);
+
 // Starts a line through the command interpreter with its standard output on
-// a pipe for the program to read. Its output ends at the limit at the latest,
-// whoever still holds the pipe.
-void open_query(const char* line, unsigned limit_s, Query& query);
+// a pipe for the program to read: as text, or as the bytes it wrote. Its
+// output ends at the limit at the latest, whoever still holds the pipe.
+void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes = false);
 
 // Waits for the query's end. A query is done when its interpreter exited and
 // its output was read to the end, both within its limit.

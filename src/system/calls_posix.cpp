@@ -222,7 +222,7 @@ int close_read_end(void* cookie) { return close(static_cast<Call*>(cookie)->read
 
 Outcome run_command(const char* line, unsigned limit_s) { return finish(start(limit_s, line, -1)); }
 
-void open_query(const char* line, unsigned limit_s, Query& query) {
+void open_query(const char* line, unsigned limit_s, Query& query, bool /*as_bytes*/) {
   query.output = nullptr;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;

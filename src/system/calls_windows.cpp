@@ -191,7 +191,7 @@ Outcome run_command(const char* line, unsigned limit_s) {
   return finish(call);
 }
 
-void open_query(const char* line, unsigned limit_s, Query& query) {
+void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes) {
   keep_quick_edit_off();
   query.output = nullptr;
   query.call = Call{};
@@ -224,7 +224,7 @@ void open_query(const char* line, unsigned limit_s, Query& query) {
     close_handle(call.reader);
     return;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | _O_TEXT);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | (as_bytes ? _O_BINARY : _O_TEXT));
   query.output = fd < 0 ? nullptr : _fdopen(fd, "r");
   if (query.output == nullptr) {
     if (fd < 0) {

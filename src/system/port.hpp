@@ -14,9 +14,17 @@ using PathChar = wchar_t;
 using PathChar = char;
 #endif
 
-// The full path of the program listening on the port, or null where none is
-// found or it cannot be told (no listener, no process id, no access).
-const PathChar* port_holder(unsigned port);
+// The program listening on a port, as far as the system tells.
+struct Listener {
+  bool found;            // a program listens there
+  const PathChar* path;  // its full path; null where it cannot be read
+                         // (no process id, no access)
+};
+Listener port_listener(unsigned port);
+
+// Whether the file at path is the one the command interpreter runs for the
+// command (adb, say): the same file, by whatever path.
+bool is_command(const PathChar* path, const char* command);
 
 // Whether the system keeps the port from every program (Windows reserves
 // ranges for Hyper-V, WSL2 and Docker): a bind of 127.0.0.1 there, for the

@@ -1,9 +1,11 @@
 // The listener found through /proc: the socket's inode in the kernel's TCP
 // tables, the process holding that socket, and its executable.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -57,13 +59,13 @@ bool holds(const dirent& process, const char* socket_link) {
 
 }  // namespace
 
-const PathChar* port_holder(unsigned port) {
+Listener port_listener(unsigned port) {
   const unsigned long inode = inode_listening_on(port);
-  if (inode == 0) return nullptr;
+  if (inode == 0) return {false, nullptr};
   char socket_link[64];
   std::snprintf(socket_link, sizeof socket_link, "socket:[%lu]", inode);
   DIR* const processes = opendir("/proc");
-  if (processes == nullptr) return nullptr;
+  if (processes == nullptr) return {true, nullptr};
   static char path[path_capacity + 1];
   const char* found = nullptr;
   while (const dirent* process = readdir(processes)) {
@@ -78,7 +80,30 @@ const PathChar* port_holder(unsigned port) {
     break;
   }
   closedir(processes);
-  return found;
+  return {true, found};
+}
+
+bool is_command(const PathChar* path, const char* command) {
+  struct stat file {};
+  if (stat(path, &file) != 0) return false;
+  // The shell's own search: the first executable of that name on PATH.
+  const char* folder = std::getenv("PATH");
+  if (folder == nullptr) return false;
+  while (*folder != '\0') {
+    const char* const end = std::strchr(folder, ':');
+    const std::size_t length = end == nullptr ? std::strlen(folder) : static_cast<std::size_t>(end - folder);
+    char candidate[path_capacity + 1];
+    const int size = std::snprintf(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(length),
+                                   folder, length == 0 ? "" : "/", command);
+    struct stat found {};
+    if (size > 0 && static_cast<std::size_t>(size) < sizeof candidate &&
+        access(candidate, X_OK) == 0 && stat(candidate, &found) == 0 && S_ISREG(found.st_mode)) {
+      return found.st_dev == file.st_dev && found.st_ino == file.st_ino;
+    }
+    if (end == nullptr) break;
+    folder = end + 1;
+  }
+  return false;
 }
 
 bool port_reserved(unsigned /*port*/) { return false; }

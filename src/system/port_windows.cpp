@@ -125,9 +125,9 @@ bool port_reserved(unsigned port) {
   return reserved_by_system(error);
 }
 
-const PathChar* port_holder(unsigned port) {
+Listener port_listener(unsigned port) {
   const HMODULE library = system_library(L"iphlpapi.dll");
-  if (library == nullptr) return nullptr;
+  if (library == nullptr) return {false, nullptr};
   const auto get_table = function_of<GetTable>(library, "GetExtendedTcpTable");
   unsigned long pid = 0;
   if (get_table != nullptr) {
@@ -135,14 +135,46 @@ const PathChar* port_holder(unsigned port) {
     if (pid == 0) pid = listening_pid(get_table, AF_INET6, tcp6_layout, port);
   }
   FreeLibrary(library);
-  if (pid == 0) return nullptr;
+  if (pid == 0) return {false, nullptr};
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return nullptr;
+  if (process == nullptr) return {true, nullptr};
   static wchar_t path[path_capacity];
   DWORD size = path_capacity;
   const bool named = QueryFullProcessImageNameW(process, 0, path, &size) != 0;
   CloseHandle(process);
-  return named ? path : nullptr;
+  return {true, named ? path : nullptr};
+}
+
+namespace {
+
+// A file's identity: its volume and its index there.
+bool identity_of(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE file = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+}  // namespace
+
+bool is_command(const PathChar* path, const char* command) {
+  // The exe's own folder comes first, as for cmd.exe, which runs in it.
+  wchar_t name[64];
+  std::size_t length = 0;
+  for (; command[length] != '\0' && length + 5 < sizeof name / sizeof name[0]; ++length) {
+    name[length] = static_cast<wchar_t>(command[length]);
+  }
+  for (const wchar_t c : L".exe") name[length++] = c;
+  static wchar_t found[path_capacity];
+  const DWORD size = SearchPathW(nullptr, name, nullptr, path_capacity, found, nullptr);
+  BY_HANDLE_FILE_INFORMATION mine{};
+  BY_HANDLE_FILE_INFORMATION theirs{};
+  return size > 0 && size < path_capacity && identity_of(found, mine) && identity_of(path, theirs) &&
+         mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+         mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
 }
 
 }  // namespace sys

@@ -209,7 +209,7 @@ Final final_of(const std::string& state) {
 // the queries once more, and the device list when the run is not done.
 std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done) {
   std::vector<std::string> calls = {"devices", "devices"};
-  const std::string u = "shell pm list packages -u";
+  const std::string u = "shell pm list packages -u --user 0";
   const bool other_asked = s.beside == Beside::by_address;
   if (other_asked && s.beside_first) calls.push_back(u);
   calls.push_back(u);
@@ -229,8 +229,8 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done) {
     calls.emplace_back("shell ls -d /sdcard/Android/data/com.miui.systemAdSolution/files");
   }
   const std::vector<std::string> queries =
-      restore ? std::vector<std::string>{"shell pm list packages -e", u}
-              : std::vector<std::string>{"shell pm list packages -e"};
+      restore ? std::vector<std::string>{"shell pm list packages -e --user 0", u}
+              : std::vector<std::string>{"shell pm list packages -e --user 0"};
   calls.insert(calls.end(), queries.begin(), queries.end());
   if (removals_due) {
     for (int i = 0; i < 4; ++i) {
@@ -318,11 +318,11 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
     const std::string call = colon == std::string::npos ? line : line.substr(colon + 2);
     if (!other.empty() && who == other) {
       ++other_calls;
-      if (s.beside != Beside::by_address || call != "shell pm list packages -u") {
+      if (s.beside != Beside::by_address || call != "shell pm list packages -u --user 0") {
         problem("a device beside the phone got " + call);
       }
     }
-    if (who == phone_serial && call == "shell pm list packages -e") answered_by_phone_e = true;
+    if (who == phone_serial && call == "shell pm list packages -e --user 0") answered_by_phone_e = true;
     calls.push_back(call);
   }
   if (other_calls > 1) problem("a device beside the phone was asked more than once");

@@ -256,9 +256,9 @@ std::vector<std::string> restore_commands() {
   return calls;
 }
 
-const std::vector<std::string> optimiser_queries = {"shell pm list packages -e"};
-const std::vector<std::string> restore_queries = {"shell pm list packages -e",
-                                                  "shell pm list packages -u"};
+const std::vector<std::string> optimiser_queries = {"shell pm list packages -e --user 0"};
+const std::vector<std::string> restore_queries = {"shell pm list packages -e --user 0",
+                                                  "shell pm list packages -u --user 0"};
 
 // What adb says of a call aimed at the phone once it has gone.
 const std::string phone_gone_error = "adb: device '" + phone_serial + "' not found\n";
@@ -1257,9 +1257,9 @@ std::vector<std::string> planned_calls(const Scenario& s) {
   };
   for (const std::string& serial : asked) {
     if (serial == phone_serial) {
-      to_phone("shell pm list packages -u");
+      to_phone("shell pm list packages -u --user 0");
     } else {
-      calls.push_back(serial + ": shell pm list packages -u");
+      calls.push_back(serial + ": shell pm list packages -u --user 0");
     }
   }
   if (s.reach != Reach::runs) return calls;
@@ -1738,7 +1738,7 @@ TEST_P(Interrupt, StopsTheRunAtOnce) {
   // adb logs a call as it starts.
   const std::string log = dir.path() + "/adb.log";
   const std::vector<std::string> first_calls = {
-      "devices", "devices", phone_serial + ": shell pm list packages -u",
+      "devices", "devices", phone_serial + ": shell pm list packages -u --user 0",
       phone_serial + ": " + (c.program == R ? restore_commands() : optimiser_commands).front()};
   const auto deadline = Clock::now() + 20s;
   while (lines_of(read_file(log)).size() < first_calls.size() && Clock::now() < deadline) {
@@ -1880,7 +1880,7 @@ TEST_P(Suspend, GoesOnAfterFg) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, Suspend,
     testing::Values(SuspendCase{"during_a_command", "shell pm disable-user com.xiaomi.ab"},
-                    SuspendCase{"during_a_query", "shell pm list packages -u"}),
+                    SuspendCase{"during_a_query", "shell pm list packages -u --user 0"}),
     [](const testing::TestParamInfo<SuspendCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,10 @@
 //   sets_quick_edit        every call turns the console's QuickEdit mode on
 //                          as it ends, as a program that sets its own
 //                          console mode may (Windows)
+//   closed_after N         adb sends N more calls to a device, then fails the
+//                          next one itself, before it reaches the device
+//                          ("error: closed", exit 1, logged "closed: ARGS"),
+//                          as on a cable's blip; once
 //   hold_after N [away]    adb answers N more calls, then answers the next
 //                          and leaves a process behind that holds its output
 //                          open for 10 s, as adb that starts its server from
@@ -30,7 +34,8 @@
 //   device SERIAL [STATE]  an attached device, in the state "device" (attached
 //                          and authorised) unless another is given
 //                          (unauthorized, offline, ...; unplugged: no longer
-//                          attached). An emulator's serial is emulator-NNNN
+//                          attached). An emulator's serial is emulator-NNNN;
+//                          "-" is a device adb lists with no serial
 //   unplug_after N         it answers N more shell calls, then is unplugged
 //   legacy                 its adb shell is the legacy one: one stream, CR LF
 //                          line ends, and exit status 0 whatever happened
@@ -38,13 +43,19 @@
 //   list_fails [FILTER]    pm list packages fails, as while the system is
 //                          still starting; with -e, -d or -u, only that one
 //   package NAME STATE     a package in the system image, STATE enabled,
-//                          disabled, or removed (uninstalled for the user)
+//                          disabled, or removed (uninstalled for the user), as
+//                          the main user (0) has it
+//   second NAME STATE      the same package as a second user (10) has it: a
+//                          second space, a work profile, dual apps. pm changes
+//                          the main user's alone; a listing without --user
+//                          covers both, a package enabled in either enabled
 //   refuse NAME            pm refuses to change NAME's state (MIUI's words)
 //   protect NAME           pm refuses to disable NAME (HyperOS 2's words)
 //   keep NAME              pm uninstall fails for NAME
 //   ignore NAME            pm claims every change to NAME and makes none
 //   wiped NAME             NAME's data was cleared when it was removed
 //   deny_rm                rm is refused on the shared storage
+//   deny_ls                ls is refused there too
 //   folder                 the ad folder exists on the shared storage
 //
 // adb sends a call to the device that ANDROID_SERIAL names, or else to the
@@ -64,6 +75,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -79,8 +92,10 @@ struct Phone {
   int slow = 0;
   std::string list_fails;  // the filter that fails, "all", or empty
   bool deny_rm = false;
+  bool deny_ls = false;
   bool folder = false;
   std::map<std::string, std::string> packages;  // name, state; in name order
+  std::map<std::string, std::string> second;    // the second user's
   std::map<std::string, std::set<std::string>> marks;  // refuse, protect, ...: the names
 };
 
@@ -90,6 +105,7 @@ struct Adb {
   bool server_fails = false;
   int status_after = -1;
   long long status = 0;
+  int closed_after = -1;
   int hold_after = -1;
   bool hold_away = false;
   bool sets_quick_edit = false;
@@ -123,7 +139,7 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     words >> word >> name >> state;
     if (word == "device") {
       devices.emplace_back();
-      devices.back().serial = name;
+      devices.back().serial = name == "-" ? "" : name;
       if (!state.empty()) devices.back().state = state;
       continue;
     }
@@ -135,6 +151,7 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
         adb.status = std::stoll(state);
       }
       if (word == "sets_quick_edit") adb.sets_quick_edit = true;
+      if (word == "closed_after") adb.closed_after = std::stoi(name);
       if (word == "hold_after") {
         adb.hold_after = std::stoi(name);
         adb.hold_away = state == "away";
@@ -147,6 +164,8 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     if (word == "slow") phone.slow = std::stoi(name);
     if (word == "list_fails") phone.list_fails = name.empty() ? "all" : name;
     if (word == "deny_rm") phone.deny_rm = true;
+    if (word == "deny_ls") phone.deny_ls = true;
+    if (word == "second") phone.second[name] = state;
     if (word == "folder") phone.folder = true;
     if (word == "package") phone.packages[name] = state;
     for (const char* mark : mark_words) {
@@ -162,11 +181,13 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
   if (adb.server_fails) out << "server_fails\n";
   if (adb.status_after >= 0) out << "status_after " << adb.status_after << " " << adb.status << "\n";
   if (adb.sets_quick_edit) out << "sets_quick_edit\n";
+  if (adb.closed_after >= 0) out << "closed_after " << adb.closed_after << "\n";
   if (adb.hold_after >= 0) {
     out << "hold_after " << adb.hold_after << (adb.hold_away ? " away" : "") << "\n";
   }
   for (const Phone& phone : devices) {
-    out << "device " << phone.serial << (phone.state == "device" ? "" : " " + phone.state) << "\n";
+    out << "device " << (phone.serial.empty() ? "-" : phone.serial)
+        << (phone.state == "device" ? "" : " " + phone.state) << "\n";
     if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
     if (phone.legacy) out << "legacy\n";
     if (phone.slow != 0) out << "slow " << phone.slow << "\n";
@@ -174,9 +195,13 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
       out << "list_fails" << (phone.list_fails == "all" ? "" : " " + phone.list_fails) << "\n";
     }
     if (phone.deny_rm) out << "deny_rm\n";
+    if (phone.deny_ls) out << "deny_ls\n";
     if (phone.folder) out << "folder\n";
     for (const auto& [name, state] : phone.packages) {
       out << "package " << name << " " << state << "\n";
+    }
+    for (const auto& [name, state] : phone.second) {
+      out << "second " << name << " " << state << "\n";
     }
     for (const auto& [mark, names] : phone.marks) {
       for (const std::string& name : names) out << mark << " " << name << "\n";
@@ -266,10 +291,20 @@ Answer install_existing(Phone& phone, const std::string& name) {
 }
 
 // pm list packages -e, -d or -u: enabled, disabled, or every package the
-// phone has, those removed for the user included.
-Answer list(const Phone& phone, const std::string& filter) {
+// phone has, those removed for the user included; for the main user, or
+// without a user for every user together (Android 13 on).
+Answer list(const Phone& phone, const std::string& filter, bool every_user) {
+  std::map<std::string, std::string> states = phone.packages;
+  if (every_user) {
+    for (const auto& [name, state] : phone.second) {
+      std::string& together = states[name];
+      if (together.empty() || state == "enabled" || (state == "disabled" && together == "removed")) {
+        together = state;
+      }
+    }
+  }
   Answer answer;
-  for (const auto& [name, state] : phone.packages) {
+  for (const auto& [name, state] : states) {
     const bool listed = filter == "-u" || (filter == "-e" && state == "enabled") ||
                         (filter == "-d" && state == "disabled");
     if (listed) answer.out += "package:" + name + "\n";
@@ -286,14 +321,16 @@ Answer shell(Phone& phone, const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] == "pm" && args[1] == "install-existing") {
     return install_existing(phone, args[2]);
   }
-  if (args.size() == 4 && args[0] == "pm" && args[1] == "list" && args[2] == "packages" &&
-      (args[3] == "-e" || args[3] == "-d" || args[3] == "-u")) {
+  const bool main_user = args.size() == 6 && args[4] == "--user" && args[5] == "0";
+  if ((args.size() == 4 || main_user) && args[0] == "pm" && args[1] == "list" &&
+      args[2] == "packages" && (args[3] == "-e" || args[3] == "-d" || args[3] == "-u")) {
     if (phone.list_fails == "all" || phone.list_fails == args[3]) {
       return {"", "Error: Could not access the Package Manager.  Is the system running?\n", 1};
     }
-    return list(phone, args[3]);
+    return list(phone, args[3], !main_user);
   }
   if (line == std::string("ls -d ") + ad_folder) {
+    if (phone.deny_ls) return {"", std::string("ls: ") + ad_folder + ": Permission denied\n", 1};
     if (phone.folder) return {std::string(ad_folder) + "\n", "", 0};
     return {"", std::string("ls: ") + ad_folder + ": No such file or directory\n", 1};
   }
@@ -433,6 +470,25 @@ int main(int argc, char** argv) {
     pause_for(10);
     return 0;
   }
+#ifndef _WIN32
+  // Not adb's: listens on the loopback port given, as adb's own server does
+  // on its port, for a minute or until ended; says "listening" once it does.
+  if (argc == 3 && std::string(argv[1]) == "--listen") {
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    loopback.sin_port = htons(static_cast<uint16_t>(std::stoi(argv[2])));
+    if (server < 0 || bind(server, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) != 0 ||
+        listen(server, 1) != 0) {
+      return 1;
+    }
+    std::puts("listening");
+    std::fflush(stdout);
+    pause_for(60);
+    return 0;
+  }
+#endif
 #ifdef _WIN32
   // Not adb's: starts a program beside this one with a variable set that
   // Wine would otherwise set itself (COMSPEC), and ends as it ends.
@@ -473,10 +529,13 @@ int main(int argc, char** argv) {
     hang();
   }
   // The calls left before a misbehaviour are counted in the state file.
-  const bool counting = adb.hang_after > 0 || adb.status_after >= 0 || adb.hold_after >= 0;
+  const bool counting =
+      adb.hang_after > 0 || adb.status_after >= 0 || adb.hold_after >= 0 || adb.closed_after >= 0;
   if (adb.hang_after > 0) --adb.hang_after;
   const bool odd_status = count_down(adb.status_after);
   const bool hold = count_down(adb.hold_after);
+  const bool to_device = !(args.size() == 1 && args[0] == "devices");
+  const bool closed = to_device && count_down(adb.closed_after);
   if (counting) save(adb, devices, state_file);
   if (adb.server_fails) {
     log << "fails: " << joined(args) << std::endl;
@@ -493,8 +552,11 @@ int main(int argc, char** argv) {
       if (phone.state != "unplugged") answer.out += phone.serial + "\t" + phone.state + "\n";
     }
     answer.out += "\n";
+  } else if (closed) {
+    log << "closed: " << joined(args) << std::endl;
+    answer = {"", "error: closed\n", 1};
   } else if (Phone* const phone = target(devices, answer)) {
-    log << phone->serial << ": " << joined(args) << std::endl;
+    log << (phone->serial.empty() ? "-" : phone->serial) << ": " << joined(args) << std::endl;
     if (!args.empty() && args[0] == "shell") {
       pause_for(phone->slow);
       answer = shell(*phone, std::vector<std::string>(args.begin() + 1, args.end()));
