@@ -53,8 +53,10 @@ const char* const kind_names[] = {"installed", "missing",         "frozen",    "
                                   "refused",   "no_freeze",       "no_freeze_no_rm",
                                   "words_only"};
 
-enum class Fault { none, unplugged, stuck, lists_fail, slow };
-const char* const fault_names[] = {"none", "unplugged", "stuck", "lists_fail", "slow"};
+// closed: adb fails one call after the phone is chosen itself, before the
+// phone has it.
+enum class Fault { none, unplugged, stuck, lists_fail, slow, closed };
+const char* const fault_names[] = {"none", "unplugged", "stuck", "lists_fail", "slow", "closed"};
 
 enum class Beside { nothing, emulator, by_address, unauthorized };
 const char* const beside_names[] = {"nothing", "emulator", "by_address", "unauthorized"};
@@ -64,6 +66,7 @@ struct Scenario {
   Program program;
   Kind kinds[4];
   bool legacy;
+  bool second_user;  // a second space, a work profile or dual apps, all enabled
   bool rm_refused;
   Fault fault;
   int fault_at;  // unplugged: after so many of the phone's shell calls; stuck: at this adb call
@@ -76,9 +79,11 @@ std::string describe(const Scenario& s) {
   text << "seed " << s.seed << ": " << (s.program == Program::restore ? "restore" : "optimiser")
        << ", apps";
   for (const Kind kind : s.kinds) text << " " << kind_names[static_cast<int>(kind)];
-  text << (s.legacy ? ", legacy shell" : "") << (s.rm_refused ? ", rm refused" : "") << ", fault "
-       << fault_names[static_cast<int>(s.fault)];
-  if (s.fault == Fault::unplugged || s.fault == Fault::stuck) text << " at " << s.fault_at;
+  text << (s.legacy ? ", legacy shell" : "") << (s.second_user ? ", second user" : "")
+       << (s.rm_refused ? ", rm refused" : "") << ", fault " << fault_names[static_cast<int>(s.fault)];
+  if (s.fault != Fault::none && s.fault != Fault::lists_fail && s.fault != Fault::slow) {
+    text << " at " << s.fault_at;
+  }
   text << ", beside " << beside_names[static_cast<int>(s.beside)]
        << (s.beside_first ? " (listed first)" : "");
   return text.str();
@@ -101,11 +106,14 @@ Scenario draw(std::uint32_t seed) {
   // A device without any of the four is no phone at all.
   if (!any) s.kinds[pick(4)] = Kind::installed;
   s.legacy = pick(4) == 0;
+  s.second_user = pick(3) == 0;
   s.rm_refused = pick(4) == 0;
-  s.fault = static_cast<Fault>(pick(5));
+  s.fault = static_cast<Fault>(pick(6));
   s.fault_at = s.fault == Fault::unplugged ? 1 + pick(10) : pick(16);
   s.beside = static_cast<Beside>(pick(4));
   s.beside_first = pick(2) == 0;
+  // Counted in calls to a device, from the first after the choice of phone.
+  if (s.fault == Fault::closed) s.fault_at = (s.beside == Beside::by_address ? 2 : 1) + pick(12);
   return s;
 }
 
@@ -146,6 +154,7 @@ std::string model_state(const Scenario& s) {
         phone += "ignore " + name + "\n";
         break;
     }
+    if (s.second_user && s.kinds[i] != Kind::missing) phone += "second " + name + " enabled\n";
   }
   if (s.legacy) phone += "legacy\n";
   if (s.rm_refused) phone += "deny_rm\n";
@@ -161,7 +170,9 @@ std::string model_state(const Scenario& s) {
       other = "device 5b3f9e01 unauthorized\n" + android + "package com.xiaomi.ab enabled\n";
       break;
   }
-  const std::string adb = s.fault == Fault::stuck ? "hang_after " + std::to_string(s.fault_at) + "\n" : "";
+  const std::string adb = s.fault == Fault::stuck    ? "hang_after " + std::to_string(s.fault_at) + "\n"
+                          : s.fault == Fault::closed ? "closed_after " + std::to_string(s.fault_at) + "\n"
+                                                     : "";
   return adb + (s.beside_first ? other + phone : phone + other);
 }
 
@@ -207,7 +218,8 @@ Final final_of(const std::string& state) {
 // device: the device check, the device list, the query of each device that
 // may be the phone, then the commands, the state's queries, the removals and
 // the queries once more, and the device list when the run is not done.
-std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done) {
+std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done,
+                              const std::string& closed) {
   std::vector<std::string> calls = {"devices", "devices"};
   const std::string u = "shell pm list packages -u --user 0";
   const bool other_asked = s.beside == Beside::by_address;
@@ -234,7 +246,12 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done) {
   calls.insert(calls.end(), queries.begin(), queries.end());
   if (removals_due) {
     for (int i = 0; i < 4; ++i) {
-      if (wants_removal(s.kinds[i])) calls.push_back(std::string("shell pm uninstall -k --user 0 ") + apps[i]);
+      // An app adb never asked the phone to disable is still enabled too.
+      const bool not_disabled = s.kinds[i] == Kind::installed &&
+                                closed == std::string("shell pm disable-user ") + apps[i];
+      if (wants_removal(s.kinds[i]) || not_disabled) {
+        calls.push_back(std::string("shell pm uninstall -k --user 0 ") + apps[i]);
+      }
     }
     calls.insert(calls.end(), queries.begin(), queries.end());
   }
@@ -277,7 +294,15 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
   const bool gone = final.unplugged || std::any_of(log.begin(), log.end(), [](const std::string& line) {
     return line.rfind("nowhere: ", 0) == 0;
   });
-  const bool readable = !stuck && !gone && s.fault != Fault::lists_fail && s.beside != Beside::unauthorized;
+  // The call adb failed itself, as it logged it.
+  std::string closed;
+  for (const std::string& line : log) {
+    if (line.rfind("closed: ", 0) == 0) closed = line.substr(8);
+  }
+  const std::string folder_check = "shell ls -d /sdcard/Android/data/com.miui.systemAdSolution/files";
+  const bool closed_read = closed.find(" list packages ") != std::string::npos || closed == folder_check;
+  const bool readable = !stuck && !gone && s.fault != Fault::lists_fail && !closed_read &&
+                        s.beside != Beside::unauthorized;
   if (status == 0 && !wanted) problem("the done box, but the phone is not as wanted");
   if (status != 0 && readable && wanted) problem("the phone is as wanted and could be read, but no done box");
 
@@ -290,8 +315,17 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
       reason = reason_several;
     } else if (gone) {
       reason = reason_no_device;
-    } else if (s.fault == Fault::lists_fail) {
+    } else if (s.fault == Fault::lists_fail || (closed_read && closed != folder_check)) {
       reason = folder_left ? reason_folder : reason_unknown;
+    } else if (std::any_of(not_as_wanted.begin(), not_as_wanted.end(), [&closed](const std::string& app) {
+                 return closed.size() > app.size() + 1 &&
+                        closed.compare(closed.size() - app.size() - 1, std::string::npos, " " + app) == 0;
+               })) {
+      // adb never got one of its commands to the phone: run again.
+      reason = reason_unknown;
+    } else if (closed == folder_check && not_as_wanted.empty()) {
+      // A legacy shell's refused rm exits 0: only the check could tell.
+      reason = folder_left && !s.legacy ? reason_folder : reason_unknown;
     } else if (!not_as_wanted.empty()) {
       reason = reason_refused;
       listed = not_as_wanted;
@@ -328,9 +362,14 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
   if (other_calls > 1) problem("a device beside the phone was asked more than once");
   // The optimiser removes, in order, the apps still enabled once the phone
   // has said so: pm changed every other one as asked.
-  const bool removals_due = !restore && answered_by_phone_e && s.fault != Fault::lists_fail &&
-                            std::any_of(std::begin(s.kinds), std::end(s.kinds), wants_removal);
-  std::vector<std::string> planned = plan(s, removals_due, status == 0);
+  bool enabled_left = std::any_of(std::begin(s.kinds), std::end(s.kinds), wants_removal);
+  for (int i = 0; i < 4; ++i) {
+    if (s.kinds[i] == Kind::installed && closed == std::string("shell pm disable-user ") + apps[i]) {
+      enabled_left = true;
+    }
+  }
+  const bool removals_due = !restore && answered_by_phone_e && s.fault != Fault::lists_fail && enabled_left;
+  std::vector<std::string> planned = plan(s, removals_due, status == 0, closed);
   if (stuck && planned.size() > static_cast<std::size_t>(s.fault_at)) planned.resize(static_cast<std::size_t>(s.fault_at) + 1);
   if (calls != planned) {
     std::string shown = "calls:\n";

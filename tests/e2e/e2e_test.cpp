@@ -93,6 +93,22 @@ std::string in_state(const std::string& state, const std::string& device_state) 
   return state.substr(0, state.find('\n')) + " " + device_state + state.substr(state.find('\n'));
 }
 
+// The watched packages as a second user of the phone has them (see
+// package_lines): a second space, a work profile, dual apps.
+std::string second_user(const std::string& states) {
+  std::string lines = package_lines(states);
+  for (std::size_t at = 0; (at = lines.find("package ", at)) != std::string::npos;) {
+    lines.replace(at, 8, "second ");
+  }
+  return lines;
+}
+
+// adb that sends so many calls to a device, then fails the next itself.
+std::string closed_after(int calls) { return "closed_after " + std::to_string(calls) + "\n"; }
+
+// A phone adb lists with no serial.
+const std::string serial_less_phone = "device -\nfolder\n" + android_packages + package_lines("eeee");
+
 // adb that answers so many calls, then hangs on every call.
 std::string hanging_after(int calls) { return "hang_after " + std::to_string(calls) + "\n"; }
 
@@ -1177,6 +1193,120 @@ std::vector<Scenario> scenarios() {
        .after = "dddd",
        .folder_left = false},
 #endif
+      // A second user of the phone keeps its own apps enabled; the main
+      // user's are the ones changed and judged.
+      {.name = "optimises_a_phone_with_a_second_user",
+       .setup = {O, phone("eeee", second_user("eeee"))},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "restore_fails_on_a_phone_with_a_second_user_when_a_change_is_not_made",
+       .setup = {R, optimised_phone("dddd", second_user("eeee") + "ignore com.xiaomi.ab\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = restored(all_four),
+       .reason = {reason_refused, {"com.xiaomi.ab"}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "edee",
+       .folder_left = false},
+
+      // The folder is gone only where the phone says so.
+      {.name = "fails_when_adb_fails_the_folder_check_itself",
+       .setup = {O, closed_after(6) + phone()},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = all_frozen,
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "fails_when_adb_hangs_at_the_folder_check",
+       .setup = with_limit({O, hanging_after(8) + phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = all_frozen,
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "fails_on_legacy_shell_when_the_folder_can_be_neither_removed_nor_listed",
+       .setup = {O, phone("eeee", "legacy\ndeny_rm\ndeny_ls\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", all_four, "\r\n") + "rm: " + ad_folder +
+                       ": Permission denied\r\n",
+       .reason = {reason_folder, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = true},
+      // A legacy shell loses the failed list's status: an empty list of all
+      // the phone has is no answer.
+      {.name = "restore_fails_on_legacy_shell_when_the_full_list_fails",
+       .setup = {R, optimised_phone("dddd", "legacy\nlist_fails -u\nignore com.xiaomi.ab\n")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = with_crlf(restored(all_four)),
+       .reason = {reason_unknown, {}},
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "edee",
+       .folder_left = false},
+      // adb itself fails one command: running again finishes the job, and the
+      // box says so rather than blame the phone.
+      {.name = "restore_fails_when_adb_fails_one_command_itself",
+       .setup = {R, closed_after(3) + optimised_phone("rrrr")},
+       .steps = answer_1,
+       .transcript = "restore_failed.txt",
+       .phone_output = restored({"com.miui.systemAdSolution"}) +
+                       restored({"com.miui.bugreport", "com.miui.analytics"}),
+       .reason = {reason_unknown, {}},
+       .errors = "error: closed\n" +
+                 pm_error("enable", "IllegalArgumentException: Unknown package: com.xiaomi.ab"),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "eree",
+       .folder_left = false},
+      {.name = "fails_when_adb_fails_a_removal_itself",
+       .setup = {O, closed_after(8) + phone("eeee", "refuse com.miui.bugreport\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", all_but("com.miui.bugreport")),
+       .removals = {{"com.miui.bugreport", ""}},
+       .reason = {reason_unknown, {}},
+       .errors = refusal("disable-user", "com.miui.bugreport") + "error: closed\n",
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "dded",
+       .folder_left = false},
+
+      // A phone without a serial cannot be aimed at beside another device,
+      // whatever the user's ANDROID_SERIAL names.
+      {.name = "stops_with_a_phone_without_a_serial_beside_an_emulator",
+       .setup = {O, serial_less_phone + emulator},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_with_a_phone_without_a_serial_beside_the_emulator_android_serial_names",
+       .setup = with_env({O, serial_less_phone + emulator}, "ANDROID_SERIAL=emulator-5554"),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_several, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
   };
 }
 
@@ -1195,7 +1325,9 @@ std::string devices_output(const std::string& phone_state) {
     std::istringstream words(line);
     std::string word, serial, state = "device";
     words >> word >> serial >> state;
-    if (word == "device" && state != "unplugged") devices += serial + "\t" + state + "\n";
+    if (word == "device" && state != "unplugged") {
+      devices += (serial == "-" ? "" : serial) + "\t" + state + "\n";
+    }
   }
   return devices + "\n";
 }
@@ -1307,6 +1439,12 @@ std::vector<std::string> expected_calls(const Scenario& s) {
   if (s.setup.phone.find("server_fails\n") != std::string::npos) {
     for (std::string& call : calls) as_logged("fails", call);
   }
+  // adb fails one call to a device itself, counted from the first.
+  int to_device = misbehaves_after(s.setup.phone, "closed_after");
+  for (std::string& call : calls) {
+    if (call == "devices" || to_device < 0) continue;
+    if (to_device-- == 0) as_logged("closed", call);
+  }
   return calls;
 }
 
@@ -1344,7 +1482,7 @@ Devices by_device(const std::string& state) {
     words >> word >> serial;
     if (word == "device") {
       in_device = true;
-      in_phone = serial == phone_serial;
+      in_phone = serial == phone_serial || serial == "-";
     }
     // What comes before the first device describes adb itself.
     if (in_device) (in_phone ? devices.phone : devices.others).push_back(line);
@@ -1756,6 +1894,54 @@ TEST_P(Interrupt, StopsTheRunAtOnce) {
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(lines_of(read_file(log)), first_calls);
 }
+
+// adb's server on its port while the phone hangs: the box names the program
+// holding the port only where it is not the adb the programs run, the same
+// file by whatever path. A copy of adb elsewhere is another program.
+struct ServerCase {
+  const char* name;
+  bool own;  // the listener is the program's own adb, else a copy elsewhere
+};
+
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
+
+class Server : public testing::TestWithParam<ServerCase> {};
+
+TEST_P(Server, IsNamedOnlyWhereItIsAnotherProgram) {
+  if (!names_port_holders) GTEST_SKIP() << "the system names no program on a port";
+  const ServerCase& c = GetParam();
+  unsigned port = 0;
+  {
+    const PortTaken free_port;
+    port = free_port.port();
+  }
+  TempDir dir;
+  const e2e::Setup setup = with_env(with_limit({O, hanging_after(2) + phone()}, short_limit),
+                               "ANDROID_ADB_SERVER_PORT=" + std::to_string(port));
+  Launch launch = prepare(dir.path(), setup);
+  std::string server = dir.path() + "/adb";
+  if (!c.own) {
+    std::filesystem::create_directory(dir.path() + "/other");
+    server = dir.path() + "/other/adb";
+    std::filesystem::copy_file(dir.path() + "/adb", server);
+  }
+  Process listening = start({{server, "--listen", std::to_string(port)}, dir.path(), {}});
+  ASSERT_TRUE(wait_for_output(listening, "listening", 10s)) << listening.out;
+  Process run = start(launch);
+  Clock::time_point last_typed;
+  ASSERT_TRUE(play(answer_1, run, last_typed));
+  stop(listening);
+  const std::string holder_line = to_gbk("占用adb端口的程序：") + server + "\n";
+  EXPECT_NE(run.out.find(to_gbk(reason_adb_silent)), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(holder_line) != std::string::npos, !c.own) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, Server,
+                         testing::Values(ServerCase{"its_own_adb", true},
+                                         ServerCase{"a_copy_elsewhere", false}),
+                         [](const testing::TestParamInfo<ServerCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // The real adb client, where it is installed, against a program on its port
 // that is not adb: it cannot start its server there, and the box says so and
