@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "adb/settings.hpp"
+#include "system/calls.hpp"
 #include "system/port.hpp"
 
 namespace {
@@ -144,6 +148,47 @@ TEST(PortProbe, OnlyAnAccessErrorIsAReservedPort) {
 TEST(PortProbe, NoPortIsReservedOffWindows) {
   EXPECT_FALSE(sys::port_reserved(5037));
   EXPECT_FALSE(sys::port_reserved(1));
+}
+
+// Windows 7's console handles are pseudo-handles (3, 7, 11, ...) of a
+// character file: none may go into a call's handle list. A pipe's or a
+// file's handle, and Windows 8's real console handles, may.
+TEST(HandleList, LeavesOutConsolePseudoHandles) {
+  struct Case {
+    unsigned long long value;
+    bool character_file;
+    bool pseudo;
+  };
+  const Case cases[] = {
+      {3, true, true},       {7, true, true},    {11, true, true},   {0x1003, true, true},
+      {0x50, true, false},   {0x54, true, false}, {0x1f4, false, false}, {3, false, false},
+      {0x1, true, false},    {0x2, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::is_console_pseudo_handle(c.value, c.character_file), c.pseudo)
+        << c.value << " " << c.character_file;
+  }
+}
+
+// Whether the program on adb's port is the adb the programs run: the same
+// file, found as the shell finds the command, by whatever path.
+TEST(OwnAdb, IsTheFileTheShellRuns) {
+  const std::string folder = testing::TempDir() + "own_adb_test";
+  std::filesystem::create_directories(folder + "/other");
+  std::ofstream(folder + "/adb") << "#!/bin/sh\n";
+  std::filesystem::permissions(folder + "/adb", std::filesystem::perms::owner_all);
+  std::filesystem::copy_file(folder + "/adb", folder + "/other/adb",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::create_symlink(folder + "/adb", folder + "/link");
+  const std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", (folder + ":" + folder + "/other").c_str(), 1);
+  EXPECT_TRUE(sys::is_command((folder + "/adb").c_str(), "adb"));
+  EXPECT_TRUE(sys::is_command((folder + "/link").c_str(), "adb"));
+  EXPECT_TRUE(sys::is_command((folder + "/./adb").c_str(), "adb"));
+  EXPECT_FALSE(sys::is_command((folder + "/other/adb").c_str(), "adb"));
+  EXPECT_FALSE(sys::is_command((folder + "/missing").c_str(), "adb"));
+  setenv("PATH", saved.c_str(), 1);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

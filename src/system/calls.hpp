@@ -29,6 +29,12 @@ struct Outcome {
 
 constexpr bool succeeded(Outcome outcome) { return outcome.end == End::exited && outcome.status == 0; }
 
+// A handle of Windows 7's console: a pseudo-handle, its low two bits set,
+// of a character file. No handle list may hold one.
+constexpr bool is_console_pseudo_handle(unsigned long long value, bool character_file) {
+  return (value & 3U) == 3U && character_file;
+}
+
 // A call in progress, as the platform knows it.
 struct Call {
 #ifdef _WIN32
@@ -38,7 +44,8 @@ struct Call {
   void* read_done;  // set once the query's output is no longer read
   void* reader;     // the thread that reads it
   unsigned limit_ms;
-  volatile long timed_out;
+  volatile long timed_out;  // still running at its limit
+  volatile long cut;        // its output's read was cancelled at the limit
 #else
   int pid;
   int terminal;  // the terminal handed to the call, or -1

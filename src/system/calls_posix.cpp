@@ -26,16 +26,21 @@ volatile sig_atomic_t timed_out = 0;
 // The signals that end the program; a call must not outlive it.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-// Gives the terminal's keyboard to a process group. The program may be in
-// the background by then, so the terminal's stop signal must not stop it.
-void hand_terminal(int terminal, pid_t group) {
+// Gives the terminal's keyboard to a process group, the program's or its
+// call's, only while one of the two has it: a program sent to the
+// background (Ctrl+Z, then bg) must not take the keyboard from the shell,
+// nor leave it to a group that is gone. The program may be in the
+// background by then, so the terminal's stop signal must not stop it.
+void hand_terminal(int terminal, pid_t to, pid_t program, pid_t call) {
   if (terminal < 0) return;
+  const pid_t owner = tcgetpgrp(terminal);
+  if (owner != program && owner != call) return;
   sigset_t block;
   sigset_t old;
   sigemptyset(&block);
   sigaddset(&block, SIGTTOU);
   sigprocmask(SIG_BLOCK, &block, &old);
-  tcsetpgrp(terminal, group);
+  tcsetpgrp(terminal, to);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -44,10 +49,11 @@ void on_alarm(int /*signal*/) {
   if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
 }
 
-// Ctrl+Z stops the call, which has the keyboard: the program stops with it,
-// as the rest of a shell's job would, and when the job goes on again the
-// call does too, with its limit counted afresh, as the time it was stopped
-// was the user's.
+// Ctrl+Z stops the call, which has the keyboard: the whole job the program
+// is in stops with it (the rest of a pipeline too), so that its shell sees
+// it stopped; when the job goes on again the call does too, with its limit
+// counted afresh, as the time it was stopped was the user's. Sent on in the
+// background, the program leaves the keyboard to the shell.
 void on_child(int /*signal*/) {
   const int saved_errno = errno;
   const auto group = static_cast<pid_t>(running_group);
@@ -55,9 +61,11 @@ void on_child(int /*signal*/) {
   if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &stopped, WSTOPPED | WNOHANG) == 0 &&
       stopped.si_pid == group) {
     alarm(0);
-    hand_terminal(running_terminal, getpgrp());
-    kill(getpid(), SIGTSTP);
-    hand_terminal(running_terminal, group);
+    hand_terminal(running_terminal, getpgrp(), getpgrp(), group);
+    // A stop that came from the keyboard stops the job, as the keyboard's
+    // own would; one from elsewhere stops only the program with its call.
+    kill(running_terminal >= 0 ? -getpgrp() : getpid(), SIGTSTP);
+    hand_terminal(running_terminal, group, getpgrp(), group);
     kill(-group, SIGCONT);
     if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
   }
@@ -91,6 +99,14 @@ void install_handlers() {
   // No SA_RESTART: the alarm must end a wait for the call's output.
   handle(SIGALRM, on_alarm, 0);
   handle(SIGCHLD, on_child, SA_RESTART);
+  // A launcher may leave signals blocked that the limit and the calls
+  // rely on.
+  sigset_t relied_on;
+  sigemptyset(&relied_on);
+  sigaddset(&relied_on, SIGALRM);
+  sigaddset(&relied_on, SIGCHLD);
+  for (const int signal : ending_signals) sigaddset(&relied_on, signal);
+  sigprocmask(SIG_UNBLOCK, &relied_on, nullptr);
   for (const int signal : ending_signals) {
     // A signal the program's caller ignores (nohup's SIGHUP, a background
     // job's SIGINT) stays ignored.
@@ -129,10 +145,11 @@ Call start(unsigned limit_s, const char* line, int out) {
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
   timed_out = 0;
+  const pid_t program = getpgrp();
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    hand_terminal(call.terminal, getpid());
+    hand_terminal(call.terminal, getpid(), program, getpid());
     if (out >= 0) dup2(out, STDOUT_FILENO);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
@@ -141,7 +158,7 @@ Call start(unsigned limit_s, const char* line, int out) {
   if (pid > 0) {
     // Both sides set the group and the terminal, whichever runs first.
     setpgid(pid, pid);
-    hand_terminal(call.terminal, pid);
+    hand_terminal(call.terminal, pid, program, pid);
     call.pid = pid;
     running_group = pid;
     running_terminal = call.terminal;
@@ -172,7 +189,7 @@ Outcome finish(const Call& call) {
   } while (waited < 0 && errno == EINTR);
   alarm(0);
   running_group = 0;
-  hand_terminal(call.terminal, getpgrp());
+  hand_terminal(call.terminal, getpgrp(), getpgrp(), call.pid);
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);

@@ -8,6 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "system/calls.hpp"
@@ -43,7 +44,11 @@ struct Inherited {
 
 void add(Inherited& inherited, HANDLE handle) {
   DWORD flags = 0;
+  // Windows 7's console handles are pseudo-handles, which CreateProcess
+  // refuses in a handle list; the console reaches the call all the same.
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      is_console_pseudo_handle(reinterpret_cast<std::uintptr_t>(handle),
+                               GetFileType(handle) == FILE_TYPE_CHAR) ||
       GetHandleInformation(handle, &flags) == 0 || (flags & HANDLE_FLAG_INHERIT) == 0) {
     return;
   }
@@ -55,12 +60,21 @@ void add(Inherited& inherited, HANDLE handle) {
 
 bool create(const char* interpreter, char* command_line, STARTUPINFOEXA& startup,
             PROCESS_INFORMATION& started) {
-  const DWORD flags = CREATE_SUSPENDED | (startup.lpAttributeList != nullptr
-                                              ? EXTENDED_STARTUPINFO_PRESENT
-                                              : 0);
-  return interpreter != nullptr &&
-         CreateProcessA(interpreter, command_line, nullptr, nullptr, TRUE, flags, nullptr,
-                        nullptr, &startup.StartupInfo, &started) != 0;
+  if (interpreter == nullptr) return false;
+  const auto attempt = [&] {
+    const DWORD flags =
+        CREATE_SUSPENDED | (startup.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    return CreateProcessA(interpreter, command_line, nullptr, nullptr, TRUE, flags, nullptr,
+                          nullptr, &startup.StartupInfo, &started) != 0;
+  };
+  if (attempt()) return true;
+  // A list the system still refuses: the program holds no inheritable handle
+  // but those the list names, so without it the call inherits the same.
+  if (startup.lpAttributeList == nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return false;
+  DeleteProcThreadAttributeList(startup.lpAttributeList);
+  startup.lpAttributeList = nullptr;
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  return attempt();
 }
 
 // Starts "cmd.exe /d /c line" suspended, puts it in a job of its own where
@@ -121,11 +135,15 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
   call.process = started.hProcess;
   call.limit_ms = limit_s * 1000;
   call.timed_out = 0;
+  call.cut = 0;
   return true;
 }
 
+// Ends whatever of the call still runs. A process that had ended by itself
+// when the limit came is judged by its own status, as its output, where it is
+// read, is by whether the read was cut.
 void end(Call& call) {
-  InterlockedExchange(&call.timed_out, 1);
+  if (WaitForSingleObject(call.process, 0) != WAIT_OBJECT_0) InterlockedExchange(&call.timed_out, 1);
   if (call.job == nullptr || TerminateJobObject(call.job, 1) == 0) {
     TerminateProcess(call.process, 1);
   }
@@ -142,6 +160,8 @@ void wait_within_limit(Call& call, const HANDLE* objects, DWORD count) {
       if (WaitForMultipleObjects(count, objects, TRUE, 250) != WAIT_TIMEOUT) return;
     }
   }
+  // What ended just as the limit came is over, not past it.
+  if (WaitForMultipleObjects(count, objects, TRUE, 0) != WAIT_TIMEOUT) return;
   end(call);
 }
 
@@ -153,10 +173,11 @@ DWORD WINAPI watch(LPVOID argument) {
   Call& call = *static_cast<Call*>(argument);
   const HANDLE objects[] = {call.process, call.read_done};
   wait_within_limit(call, objects, 2);
-  if (call.timed_out == 0) return 0;
-  do {
-    CancelSynchronousIo(call.reader);
-  } while (WaitForSingleObject(call.read_done, 50) == WAIT_TIMEOUT);
+  // A read cancelled is output cut: the call did not end within its limit.
+  while (WaitForSingleObject(call.read_done, 0) == WAIT_TIMEOUT) {
+    if (CancelSynchronousIo(call.reader) != 0) InterlockedExchange(&call.cut, 1);
+    WaitForSingleObject(call.read_done, 50);
+  }
   return 0;
 }
 
@@ -168,15 +189,16 @@ void close_handle(void*& handle) {
 // How the call ended.
 Outcome finish(Call& call) {
   // An ended process is gone at once; the bound only guards against a
-  // system that does not end it.
-  WaitForSingleObject(call.process, 5000);
+  // system that does not end it. Whether it ended is the process's own
+  // signal, never its exit code: 259, STILL_ACTIVE's value, is a status too.
+  const bool ended = WaitForSingleObject(call.process, 5000) == WAIT_OBJECT_0;
   DWORD code = 0;
-  const bool known = GetExitCodeProcess(call.process, &code) != 0 && code != STILL_ACTIVE;
+  const bool known = ended && GetExitCodeProcess(call.process, &code) != 0;
   close_handle(call.process);
   close_handle(call.job);
   close_handle(call.read_done);
   close_handle(call.reader);
-  if (call.timed_out != 0 || !known) return {End::past_limit, 0};
+  if (call.timed_out != 0 || call.cut != 0 || !known) return {End::past_limit, 0};
   return {End::exited, static_cast<int>(code)};
 }
 

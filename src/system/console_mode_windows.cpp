@@ -8,6 +8,9 @@ namespace {
 HANDLE input = nullptr;
 DWORD users_mode = 0;
 volatile LONG guarded = 0;
+// The control handler runs on a thread of its own: the user's mode it gives
+// back must not be overwritten by a "QuickEdit off" of the main thread's.
+SRWLOCK mode_lock = SRWLOCK_INIT;
 // Wine's console has no selection to ask about: its GetConsoleSelectionInfo
 // is a stub that ends the program.
 bool selection_known = false;
@@ -34,15 +37,19 @@ void turn_quick_edit_off() {
 }
 
 void keep_quick_edit_off() {
+  AcquireSRWLockExclusive(&mode_lock);
   DWORD mode = 0;
-  if (guarded == 0 || GetConsoleMode(input, &mode) == 0) return;
   // The QuickEdit bit is taken only with the extended flags.
-  SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE));
+  if (guarded != 0 && GetConsoleMode(input, &mode) != 0) {
+    SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE));
+  }
+  ReleaseSRWLockExclusive(&mode_lock);
 }
 
 void give_console_back() {
-  if (InterlockedExchange(&guarded, 0) == 0) return;
-  SetConsoleMode(input, users_mode | ENABLE_EXTENDED_FLAGS);
+  AcquireSRWLockExclusive(&mode_lock);
+  if (InterlockedExchange(&guarded, 0) != 0) SetConsoleMode(input, users_mode | ENABLE_EXTENDED_FLAGS);
+  ReleaseSRWLockExclusive(&mode_lock);
 }
 
 bool console_selection_held() {

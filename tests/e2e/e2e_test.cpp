@@ -1895,6 +1895,26 @@ TEST_P(Interrupt, StopsTheRunAtOnce) {
   EXPECT_EQ(lines_of(read_file(log)), first_calls);
 }
 
+#ifndef WINE
+// Started with the signals the time limit and the calls rely on blocked, as
+// a launcher may leave them, the program still ends a stuck call at its
+// limit.
+TEST(BlockedSignals, StillEndAStuckCallAtItsLimit) {
+  const Scenario& s = scenario_named("fails_when_adb_hangs_on_a_command");
+  TempDir dir;
+  Launch launch = prepare(dir.path(), s.setup);
+  launch.blocked = {SIGALRM, SIGCHLD, SIGTERM, SIGHUP};
+  Process run = start(launch);
+  Clock::time_point last_typed;
+  ASSERT_TRUE(play(s.steps, run, last_typed));
+  EXPECT_EQ(run.out, expected_output(s));
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 1);
+  const Seconds took = run.exited_at - last_typed;
+  EXPECT_LE(took.count(), short_limit + 1 + 6.0) << "seconds from the answer to the exit";
+}
+#endif
+
 // adb's server on its port while the phone hangs: the box names the program
 // holding the port only where it is not the adb the programs run, the same
 // file by whatever path. A copy of adb elsewhere is another program.
@@ -2020,13 +2040,19 @@ TEST(Killed, EndsTheCallItRunsFirst) {
 struct SuspendCase {
   const char* name;
   const char* call;  // the call that runs when Ctrl+Z is typed
+  bool piped = false;       // the program's output goes on through tee
+  bool background = false;  // sent on with bg rather than fg
 };
 
 void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.name; }
 
 class Suspend : public testing::TestWithParam<SuspendCase> {};
 
-TEST_P(Suspend, GoesOnAfterFg) {
+TEST_P(Suspend, StopsTheJobAndGoesOn) {
+  const SuspendCase& c = GetParam();
+  // Through tee the program's output is no terminal's: its texts come as
+  // GBK bytes.
+  const auto shown = [&c](const std::string& text) { return c.piped ? to_gbk(text) : text; };
   TempDir dir;
   constexpr int limit = 2;
   // Every shell command takes half the limit.
@@ -2038,27 +2064,44 @@ TEST_P(Suspend, GoesOnAfterFg) {
   launch.env.emplace_back("PS1=$ ");
   Process run = start_on_terminal(launch);
   ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
-  send(run, program + "\r");
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  send(run, program + (c.piped ? " | /usr/bin/tee " + dir.path() + "/run.log" : "") + "\r");
+  ASSERT_TRUE(wait_for_output(run, shown(press_enter), 20s)) << run.out;
   send(run, "\r");
-  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  ASSERT_TRUE(wait_for_output(run, shown(input_prompt), 20s)) << run.out;
   send(run, "1\r");
 
   const std::string log = dir.path() + "/adb.log";
   ASSERT_TRUE(logged(log, GetParam().call, 20s)) << read_file(log);
   send(run, "\x1a");
+  // The whole job stops, a pipeline's other programs with it, and the shell
+  // answers at once.
   ASSERT_TRUE(wait_for_output(run, "Stopped", 5s)) << run.out;
+  send(run, "echo shell-$((6*7))\r");
+  ASSERT_TRUE(wait_for_output(run, "shell-42", 5s)) << run.out;
   // Stopped with its call: nothing more reaches adb meanwhile.
   const std::string calls_when_stopped = read_file(log);
   std::this_thread::sleep_for(std::chrono::seconds(limit + 1));
   EXPECT_EQ(read_file(log), calls_when_stopped);
-  send(run, "fg\r");
-  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 60s)) << run.out;
+  if (c.background) {
+    // Sent on in the background, the run goes on, and what is typed goes to
+    // the shell, before and after the program ends.
+    send(run, "bg\r");
+    send(run, "echo typed-$((2+3))\r");
+    ASSERT_TRUE(wait_for_output(run, "typed-5", 10s)) << run.out;
+    ASSERT_TRUE(wait_for_output(run, shown("程序将于30s自动结束"), 60s)) << run.out;
+    send(run, "wait\r");
+  } else {
+    send(run, "fg\r");
+  }
+  ASSERT_TRUE(wait_for_output(run, shown("程序将于30s自动结束"), 60s)) << run.out;
   // The shell's echo of the line must not read as its answer.
   send(run, "echo \"exit \"\"status=$?\"\r");
   ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
   EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("优化完毕 重启手机后即可生效"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(shown("优化完毕 重启手机后即可生效")), std::string::npos) << run.out;
+  if (c.piped) {
+    EXPECT_NE(read_file(dir.path() + "/run.log").find(to_gbk(done_notice)), std::string::npos);
+  }
   send(run, "exit\r");
   wait_for_exit(run, 10s);
 }
@@ -2066,7 +2109,9 @@ TEST_P(Suspend, GoesOnAfterFg) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, Suspend,
     testing::Values(SuspendCase{"during_a_command", "shell pm disable-user com.xiaomi.ab"},
-                    SuspendCase{"during_a_query", "shell pm list packages -u --user 0"}),
+                    SuspendCase{"during_a_query", "shell pm list packages -u --user 0"},
+                    SuspendCase{"in_a_pipeline", "shell pm disable-user com.xiaomi.ab", true},
+                    SuspendCase{"then_bg", "shell pm disable-user com.xiaomi.ab", false, true}),
     [](const testing::TestParamInfo<SuspendCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

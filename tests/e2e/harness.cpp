@@ -86,6 +86,10 @@ Process start(const Launch& launch) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : launch.blocked) sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     if (chdir(launch.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -19,6 +19,8 @@ struct Launch {
   std::vector<std::string> argv;  // argv[0] is a path, not looked up on PATH
   std::string cwd;
   std::vector<std::string> env;  // the whole environment, NAME=value
+  // Signals the program starts with blocked, as a launcher may leave them.
+  std::vector<int> blocked{};
 };
 
 struct Process {
