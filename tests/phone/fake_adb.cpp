@@ -510,6 +510,42 @@ int main(int argc, char** argv) {
     return static_cast<int>(code);
   }
 #endif
+#ifdef _WIN32
+  // Not adb's: a stand-in for cmd.exe, named by COMSPEC, that hands on the
+  // exit status of what it runs as Windows' cmd.exe does (Wine's turns 259
+  // into 0). It knows the two redirections the programs write.
+  if (argc >= 3 && std::string(argv[1]) == "/d" && std::string(argv[2]) == "/c") {
+    std::string line = GetCommandLineA();
+    line = line.substr(line.find(" /c ") + 4);
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const auto ends_with = [&line](const std::string& end) {
+      return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+    };
+    if (ends_with(" 2>NUL")) {
+      SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+      error = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
+      line.resize(line.size() - 6);
+    } else if (ends_with(" 2>&1")) {
+      error = GetStdHandle(STD_OUTPUT_HANDLE);
+      line.resize(line.size() - 5);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = error;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &started) == 0) {
+      return 9009;
+    }
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    return static_cast<int>(code);
+  }
+#endif
   const std::filesystem::path folder = own_folder();
   // Not adb's: how the console is left once the program has ended.
   if (argc == 2 && std::string(argv[1]) == "--console-mode") {
