@@ -70,10 +70,11 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
     }
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
     const bool recovery = state == "recovery" || state == "sideload" || state == "rescue";
-    devices.push_back({state == "device"         ? adb::State::ready
-                       : state == "unauthorized" ? adb::State::unauthorized
-                       : recovery                ? adb::State::not_booted
-                                                 : adb::State::other,
+    devices.push_back({state == "device"                        ? adb::State::ready
+                       : state == "unauthorized"                ? adb::State::unauthorized
+                       : recovery                               ? adb::State::not_booted
+                       : state.rfind("no permissions", 0) == 0 ? adb::State::no_permissions
+                                                                : adb::State::other,
                        serial});
   }
   return devices;
@@ -148,9 +149,13 @@ bool was_ended() { return false; }
 sys::Listener port_holder() { return {false, nullptr}; }
 bool is_own_adb(const sys::PathChar* /*path*/) { return false; }
 bool port_reserved() { return false; }
+bool usb_devices(sys::UsbDevices& devices) {
+  devices.count = 0;
+  return false;
+}
 
-const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at,       was_ended,
-                                     port_holder,  is_own_adb,    port_reserved};
+const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at,        was_ended,
+                                     port_holder,  is_own_adb,    port_reserved, usb_devices};
 
 struct OracleChoice {
   std::optional<phone::Reason> reason;
@@ -186,6 +191,8 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
     choice.reason = phone::Reason::unauthorized;
   } else if (kept[0].state == adb::State::not_booted) {
     choice.reason = phone::Reason::not_booted;
+  } else if (kept[0].state == adb::State::no_permissions) {
+    choice.reason = phone::Reason::no_permissions;
   } else if (kept[0].state == adb::State::other) {
     choice.reason = phone::Reason::offline;
   } else if (kept[0].serial.empty() && (any_left_out || emulators_listed > 0)) {
@@ -240,6 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       : want_devices[0].state == adb::State::ready        ? phone::Attached::ready
       : want_devices[0].state == adb::State::unauthorized ? phone::Attached::unauthorized
       : want_devices[0].state == adb::State::not_booted   ? phone::Attached::not_booted
+      : want_devices[0].state == adb::State::no_permissions ? phone::Attached::no_permissions
                                                             : phone::Attached::other_state;
   const std::string want_serial = want_devices.size() == 1 ? want_devices[0].serial : "";
   if (summary.attached != want_attached || summary.serial != want_serial) fail("summary", data);

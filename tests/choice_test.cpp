@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "adb/usb.hpp"
+
 #include "e2e/support.hpp"
 #include "phone/choice.hpp"
 #include "screen_texts/reasons.hpp"
@@ -162,6 +164,8 @@ struct Said {
   sys::Listener holder{false, nullptr};
   bool own_adb = false;  // the holder is the adb the programs run
   bool reserved = false;
+  sys::UsbDevices usb{};  // what the computer sees on USB
+  bool usb_read = true;
 
   std::string aimed{};
   std::vector<std::string> asked{};  // each -u query, by the serial aimed at
@@ -207,9 +211,13 @@ bool was_ended() { return false; }
 sys::Listener port_holder() { return said->holder; }
 bool is_own_adb(const sys::PathChar* /*path*/) { return said->own_adb; }
 bool port_reserved() { return said->reserved; }
+bool usb_devices(sys::UsbDevices& devices) {
+  devices = said->usb;
+  return said->usb_read;
+}
 
-const phone::Answers table_answers = {list_devices, list_packages, aim_at,       was_ended,
-                                      port_holder,  is_own_adb,    port_reserved};
+const phone::Answers table_answers = {list_devices, list_packages, aim_at,        was_ended,
+                                      port_holder,  is_own_adb,    port_reserved, usb_devices};
 
 // Devices by address, none with the four, and their serials.
 std::vector<std::pair<std::string, adb::State>> others(int first, int count) {
@@ -396,6 +404,114 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     EXPECT_EQ(table.lists, c.lists) << c.name;
     EXPECT_EQ(table.asked, std::vector<std::string>{}) << c.name << ": no device asked again";
   }
+  said = nullptr;
+}
+
+// What the computer sees on USB, as plain records.
+namespace usb {
+
+constexpr sys::UsbInterface debugging{0xFF, 0x42, 0x01, true};
+constexpr sys::UsbInterface debugging_without_driver{0xFF, 0x42, 0x01, false};
+constexpr sys::UsbInterface fastboot{0xFF, 0x42, 0x03, true};
+constexpr sys::UsbInterface mtp{0xFF, 0xFF, 0x00, true};
+constexpr sys::UsbInterface ptp{0x06, 0x01, 0x01, true};
+constexpr sys::UsbInterface rndis{0xE0, 0x01, 0x03, true};
+constexpr sys::UsbInterface rndis_misc{0xEF, 0x04, 0x01, true};
+constexpr sys::UsbInterface storage{0x08, 0x06, 0x50, true};
+constexpr sys::UsbInterface hub{0x09, 0x00, 0x00, true};
+constexpr sys::UsbInterface keyboard{0x03, 0x01, 0x01, true};
+constexpr sys::UsbInterface mouse{0x03, 0x01, 0x02, true};
+
+constexpr unsigned xiaomi = 0x2717;
+constexpr unsigned google = 0x18D1;
+constexpr unsigned samsung = 0x04E8;
+
+struct Device {
+  unsigned vendor;
+  unsigned product;
+  std::vector<sys::UsbInterface> interfaces;
+};
+
+sys::UsbDevices of(const std::vector<Device>& devices) {
+  sys::UsbDevices all{};
+  for (const Device& d : devices) {
+    sys::UsbDevice& device = all.items[all.count++];
+    device.vendor = d.vendor;
+    device.product = d.product;
+    for (const sys::UsbInterface& i : d.interfaces) device.interfaces[device.interface_count++] = i;
+  }
+  return all;
+}
+
+const Device root_hub{0x1D6B, 0x0002, {hub}};
+const Device a_keyboard{0x046D, 0xC31C, {keyboard}};
+const Device xiaomi_mouse{xiaomi, 0x5001, {mouse}};
+
+}  // namespace usb
+
+struct UsbCase {
+  const char* name;
+  std::vector<usb::Device> devices;
+  std::optional<Reason> reason;
+};
+
+TEST(UsbLook, SaysWhyAdbListsNoPhone) {
+  using namespace usb;
+  const UsbCase cases[] = {
+      {"nothing", {}, std::nullopt},
+      {"hub_and_keyboard", {root_hub, a_keyboard}, std::nullopt},
+      {"xiaomi_peripheral", {root_hub, xiaomi_mouse}, std::nullopt},
+      {"another_makers_phone_for_files", {{samsung, 0x6860, {mtp}}}, std::nullopt},
+      // Debugging off: the phone there for files, photos, tethering, storage.
+      {"files", {root_hub, a_keyboard, {xiaomi, 0xFF40, {mtp}}}, Reason::debugging_off},
+      {"photos", {{xiaomi, 0xFF10, {ptp}}}, Reason::debugging_off},
+      {"tethering", {{xiaomi, 0xFF80, {rndis, {0x0A, 0x00, 0x00, true}}}}, Reason::debugging_off},
+      {"tethering_as_misc", {{xiaomi, 0xFF80, {rndis_misc}}}, Reason::debugging_off},
+      {"mass_storage", {{xiaomi, 0x0001, {storage}}}, Reason::debugging_off},
+      // The debugging interface there, composite or alone.
+      {"held", {{xiaomi, 0xFF48, {mtp, debugging}}}, Reason::held},
+      {"held_alone", {{xiaomi, 0xFF68, {debugging}}}, Reason::held},
+      {"another_makers_phone_held", {{samsung, 0x6860, {mtp, debugging}}}, Reason::held},
+      {"no_driver", {{xiaomi, 0xFF48, {mtp, debugging_without_driver}}}, Reason::no_driver},
+      {"no_driver_alone", {{xiaomi, 0xFF68, {debugging_without_driver}}}, Reason::no_driver},
+      {"fastboot", {root_hub, {google, 0xD00D, {fastboot}}}, Reason::fastboot},
+      // Two phones that disagree: the first state in the order wins.
+      {"fastboot_beside_debugging_off", {{xiaomi, 0xFF40, {mtp}}, {google, 0xD00D, {fastboot}}},
+       Reason::fastboot},
+      {"no_driver_beside_held",
+       {{xiaomi, 0xFF48, {mtp, debugging}}, {xiaomi, 0xFF49, {mtp, debugging_without_driver}}},
+       Reason::no_driver},
+      {"held_beside_debugging_off", {{xiaomi, 0xFF40, {mtp}}, {samsung, 0x6860, {mtp, debugging}}},
+       Reason::held},
+  };
+  for (const UsbCase& c : cases) EXPECT_EQ(phone::usb_reason(usb::of(c.devices)), c.reason) << c.name;
+}
+
+// The look is taken only where the run would say there is no phone, and a
+// list that cannot be read says no more than before.
+TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
+  const sys::UsbDevices in_fastboot = usb::of({{usb::google, 0xD00D, {usb::fastboot}}});
+  struct Case {
+    const char* name;
+    Reason reason;
+    bool usb_read;
+    Reason said;
+  };
+  const Case cases[] = {
+      {"no_device", Reason::no_device, true, Reason::fastboot},
+      {"no_device_unread", Reason::no_device, false, Reason::no_device},
+      {"no_apps", Reason::no_apps, true, Reason::no_apps},
+      {"offline", Reason::offline, true, Reason::offline},
+      {"unknown", Reason::unknown, true, Reason::unknown},
+  };
+  for (const Case& c : cases) {
+    Said table{.usb = in_fastboot, .usb_read = c.usb_read};
+    said = &table;
+    EXPECT_EQ(phone::cause_of(table_answers, c.reason).reason, c.said) << c.name;
+  }
+  Said nothing_there{};
+  said = &nothing_there;
+  EXPECT_EQ(phone::cause_of(table_answers, Reason::no_device).reason, Reason::no_device);
   said = nullptr;
 }
 

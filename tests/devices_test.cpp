@@ -33,7 +33,9 @@ const DevicesCase devices_cases[] = {
     {"one_without_permissions",
      header + "8a7c1d2e\tno permissions (missing udev rules? user is in the plugdev group); see "
               "[http://developer.android.com/tools/device.html]\n\n",
-     Attached::other_state, "8a7c1d2e"},
+     Attached::no_permissions, "8a7c1d2e"},
+    {"one_without_permissions_in_older_words",
+     header + "????????????\tno permissions\n\n", Attached::no_permissions, "????????????"},
     {"one_in_recovery", header + "8a7c1d2e\trecovery\n\n", Attached::not_booted, "8a7c1d2e"},
     {"one_in_sideload", header + "8a7c1d2e\tsideload\n\n", Attached::not_booted, "8a7c1d2e"},
     {"one_in_rescue", header + "8a7c1d2e\trescue\n\n", Attached::not_booted, "8a7c1d2e"},

@@ -182,11 +182,11 @@ TEST(OwnAdb, IsTheFileTheShellRuns) {
   std::filesystem::create_symlink(folder + "/adb", folder + "/link");
   const std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   setenv("PATH", (folder + ":" + folder + "/other").c_str(), 1);
-  EXPECT_TRUE(sys::is_command((folder + "/adb").c_str(), "adb"));
-  EXPECT_TRUE(sys::is_command((folder + "/link").c_str(), "adb"));
-  EXPECT_TRUE(sys::is_command((folder + "/./adb").c_str(), "adb"));
-  EXPECT_FALSE(sys::is_command((folder + "/other/adb").c_str(), "adb"));
-  EXPECT_FALSE(sys::is_command((folder + "/missing").c_str(), "adb"));
+  EXPECT_TRUE(sys::is_command((folder + "/adb").c_str(), {"adb"}));
+  EXPECT_TRUE(sys::is_command((folder + "/link").c_str(), {"adb"}));
+  EXPECT_TRUE(sys::is_command((folder + "/./adb").c_str(), {"adb"}));
+  EXPECT_FALSE(sys::is_command((folder + "/other/adb").c_str(), {"adb"}));
+  EXPECT_FALSE(sys::is_command((folder + "/missing").c_str(), {"adb"}));
   setenv("PATH", saved.c_str(), 1);
   std::filesystem::remove_all(folder);
 }

@@ -21,6 +21,13 @@ bool is_recovery(const char* state) {
          std::strcmp(state, "rescue") == 0;
 }
 
+// Linux's adb lists a device it may not open with the reason after it:
+// "no permissions (user in plugdev group; are your udev rules wrong?); ...".
+bool is_without_permissions(const char* state) {
+  constexpr char words[] = "no permissions";
+  return std::strncmp(state, words, sizeof words - 1) == 0;
+}
+
 }  // namespace
 
 DeviceList read_devices(std::FILE* in) {
@@ -44,6 +51,7 @@ DeviceList read_devices(std::FILE* in) {
     device.state = std::strcmp(state, "device") == 0         ? State::ready
                    : std::strcmp(state, "unauthorized") == 0 ? State::unauthorized
                    : is_recovery(state)                      ? State::not_booted
+                   : is_without_permissions(state)           ? State::no_permissions
                                                              : State::other;
     std::memcpy(device.serial, line.text, static_cast<std::size_t>(tab - line.text) + 1);
   }

@@ -12,7 +12,8 @@ enum class State {
   ready,         // "device": attached and authorised
   unauthorized,  // has not yet allowed this computer to debug it
   not_booted,    // in its recovery: recovery, sideload or rescue
-  other,         // offline, without permissions, ...
+  no_permissions,  // Linux: adb may not open it ("no permissions (...)")
+  other,         // offline, ...
 };
 
 struct Device {

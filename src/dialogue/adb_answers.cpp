@@ -2,6 +2,7 @@
 
 #include "adb/reads.hpp"
 #include "adb/settings.hpp"
+#include "adb/usb.hpp"
 #include "phone/packages.hpp"
 
 namespace dialogue {
@@ -13,9 +14,11 @@ sys::Outcome list_packages(const char* query_line, adb::Listing& listing) {
 
 sys::Listener port_holder() { return sys::port_listener(adb::server_port()); }
 
-bool is_own_adb(const sys::PathChar* path) { return sys::is_command(path, "adb"); }
+bool is_own_adb(const sys::PathChar* path) { return sys::is_command(path, {"adb"}); }
 
 bool port_reserved() { return sys::port_reserved(adb::server_port()); }
+
+bool usb_devices(sys::UsbDevices& devices) { return sys::read_usb_devices(devices, adb::driver_class); }
 
 }  // namespace
 
@@ -27,6 +30,7 @@ const phone::Answers adb_answers = {
     .port_holder = port_holder,
     .is_own_adb = is_own_adb,
     .port_reserved = port_reserved,
+    .usb_devices = usb_devices,
 };
 
 }  // namespace dialogue

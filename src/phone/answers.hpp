@@ -6,6 +6,7 @@
 #include "adb/listing.hpp"
 #include "system/calls.hpp"
 #include "system/port.hpp"
+#include "system/usb.hpp"
 
 namespace phone {
 
@@ -25,6 +26,8 @@ struct Answers {
   bool (*is_own_adb)(const sys::PathChar* path);
   // Whether the system keeps adb's server port from every program.
   bool (*port_reserved)();
+  // The USB devices the computer sees; false where it cannot tell.
+  bool (*usb_devices)(sys::UsbDevices& devices);
 };
 
 }  // namespace phone

@@ -13,7 +13,7 @@ enum class Reason {
   adb_server,    // adb cannot reach or start its server
   port_reserved,  // Windows keeps adb's port from every program
   adb_silent,    // a call ran past its time limit
-  no_device,     // no phone attached
+  no_device,     // no phone attached, nor any sign of one on USB
   several,       // more than one device that may be the phone
   unauthorized,  // the phone has not yet allowed this computer
   not_booted,    // the phone is in its recovery, not its system
@@ -21,6 +21,11 @@ enum class Reason {
   no_apps,       // devices attached, none with any of the four apps
   refused,       // the phone would not change some of the four
   folder,        // the optimiser's folder removal failed
+  debugging_off,   // a Xiaomi phone on USB with no debugging interface
+  fastboot,        // a phone in its bootloader's Fastboot
+  no_driver,       // Windows: the debugging interface has no driver adb can use
+  held,            // the debugging interface works, and adb still lists nothing
+  no_permissions,  // Linux: adb may not open the phone
   unknown,       // none of the above: the phone's own errors tell
 };
 

@@ -91,6 +91,7 @@ Devices summarise(const DeviceList& list) {
   devices.attached = device.state == adb::State::ready          ? Attached::ready
                      : device.state == adb::State::unauthorized ? Attached::unauthorized
                      : device.state == adb::State::not_booted   ? Attached::not_booted
+                     : device.state == adb::State::no_permissions ? Attached::no_permissions
                                                                 : Attached::other_state;
   copy_serial(devices.serial, device.serial);
   return devices;
@@ -106,6 +107,8 @@ std::optional<Reason> devices_reason(const Devices& devices, bool any_left_out, 
       return Reason::unauthorized;
     case Attached::not_booted:
       return Reason::not_booted;
+    case Attached::no_permissions:
+      return Reason::no_permissions;
     case Attached::other_state:
       return Reason::offline;
     case Attached::ready:
@@ -130,6 +133,13 @@ Cause cause_on_phone(PackageSet not_as_wanted, const Said& said) {
 }
 
 Cause cause_of(const Answers& adb, Reason reason) {
+  if (reason == Reason::no_device) {
+    // Nothing on USB that says more, or a list that cannot be read: the
+    // cable, the port, or no phone at all.
+    static sys::UsbDevices devices;
+    if (adb.usb_devices(devices)) return {usb_reason(devices).value_or(Reason::no_device)};
+    return {reason};
+  }
   const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
   if (!adb_at_fault) return {reason};
   const sys::Listener holder = adb.port_holder();

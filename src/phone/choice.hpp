@@ -9,6 +9,7 @@
 #include "phone/answers.hpp"
 #include "phone/cause.hpp"
 #include "phone/packages.hpp"
+#include "system/usb.hpp"
 
 namespace phone {
 
@@ -85,7 +86,8 @@ enum class Attached {
   several,
   unauthorized,  // one, which has not yet allowed this computer to debug it
   not_booted,    // one, in its recovery rather than its system
-  other_state,   // one, offline, without permissions, ...
+  no_permissions,  // one, that adb may not open
+  other_state,   // one, offline, ...
   ready,         // one, in the state "device"
 };
 
@@ -103,6 +105,12 @@ Devices summarise(const adb::DeviceList& list);
 // with no serial cannot be aimed at while any other device is attached,
 // an emulator or one left out.
 std::optional<Reason> devices_reason(const Devices& devices, bool any_left_out, bool others_attached);
+
+// What the computer's USB devices say where adb lists no phone: a phone in
+// Fastboot, one whose debugging interface lacks a working driver, one adb
+// still does not list (another program holds it), one with debugging off;
+// the first of these that any device is in. No value where none is.
+std::optional<Reason> usb_reason(const sys::UsbDevices& devices);
 
 // Where the phone is still there and ready, the cause lies on it: a refusal
 // only for packages the phone answered itself.

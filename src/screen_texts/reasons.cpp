@@ -29,6 +29,11 @@ constexpr Said said[] = {
     {Reason::no_apps, texts::reason_no_apps},
     {Reason::refused, texts::reason_refused},
     {Reason::folder, texts::reason_folder},
+    {Reason::debugging_off, texts::reason_debugging_off},
+    {Reason::fastboot, texts::reason_fastboot},
+    {Reason::no_driver, texts::reason_no_driver},
+    {Reason::held, texts::reason_held},
+    {Reason::no_permissions, texts::reason_no_permissions},
     {Reason::unknown, texts::reason_unknown},
 };
 

@@ -43,6 +43,7 @@ struct Call {
   void* watcher;    // ends a query at its limit while its output is read
   void* read_done;  // set once the query's output is no longer read
   void* reader;     // the thread that reads it
+  void* output;     // the pipe it is read from
   unsigned limit_ms;
   volatile long timed_out;  // still running at its limit
   volatile long cut;        // its output's read was cancelled at the limit

@@ -31,10 +31,15 @@ constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // background (Ctrl+Z, then bg) must not take the keyboard from the shell,
 // nor leave it to a group that is gone. The program may be in the
 // background by then, so the terminal's stop signal must not stop it.
-void hand_terminal(int terminal, pid_t to, pid_t program, pid_t call) {
+struct Job {
+  pid_t program;  // the program's process group
+  pid_t call;     // its call's
+};
+
+void hand_terminal(int terminal, pid_t to, Job job) {
   if (terminal < 0) return;
   const pid_t owner = tcgetpgrp(terminal);
-  if (owner != program && owner != call) return;
+  if (owner != job.program && owner != job.call) return;
   sigset_t block;
   sigset_t old;
   sigemptyset(&block);
@@ -61,11 +66,11 @@ void on_child(int /*signal*/) {
   if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &stopped, WSTOPPED | WNOHANG) == 0 &&
       stopped.si_pid == group) {
     alarm(0);
-    hand_terminal(running_terminal, getpgrp(), getpgrp(), group);
+    hand_terminal(running_terminal, getpgrp(), {getpgrp(), group});
     // A stop that came from the keyboard stops the job, as the keyboard's
     // own would; one from elsewhere stops only the program with its call.
     kill(running_terminal >= 0 ? -getpgrp() : getpid(), SIGTSTP);
-    hand_terminal(running_terminal, group, getpgrp(), group);
+    hand_terminal(running_terminal, group, {getpgrp(), group});
     kill(-group, SIGCONT);
     if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
   }
@@ -149,7 +154,7 @@ Call start(unsigned limit_s, const char* line, int out) {
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    hand_terminal(call.terminal, getpid(), program, getpid());
+    hand_terminal(call.terminal, getpid(), {program, getpid()});
     if (out >= 0) dup2(out, STDOUT_FILENO);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
@@ -158,7 +163,7 @@ Call start(unsigned limit_s, const char* line, int out) {
   if (pid > 0) {
     // Both sides set the group and the terminal, whichever runs first.
     setpgid(pid, pid);
-    hand_terminal(call.terminal, pid, program, pid);
+    hand_terminal(call.terminal, pid, {program, pid});
     call.pid = pid;
     running_group = pid;
     running_terminal = call.terminal;
@@ -189,7 +194,7 @@ Outcome finish(const Call& call) {
   } while (waited < 0 && errno == EINTR);
   alarm(0);
   running_group = 0;
-  hand_terminal(call.terminal, getpgrp(), getpgrp(), call.pid);
+  hand_terminal(call.terminal, getpgrp(), {getpgrp(), call.pid});
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);

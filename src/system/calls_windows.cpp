@@ -149,20 +149,19 @@ void end(Call& call) {
   }
 }
 
-// Waits until all the objects are signalled, ending the call at its limit.
-// While the console holds a selection, whatever writes to it is held there,
-// adb included: the limit counts afresh once the selection ends.
-void wait_within_limit(Call& call, const HANDLE* objects, DWORD count) {
+// Waits until all the objects are signalled; true where the limit came
+// first. While the console holds a selection, whatever writes to it is held
+// there, adb included: the limit counts afresh once the selection ends.
+bool past_limit(const Call& call, const HANDLE* objects, DWORD count) {
   for (;;) {
-    if (WaitForMultipleObjects(count, objects, TRUE, call.limit_ms) != WAIT_TIMEOUT) return;
+    if (WaitForMultipleObjects(count, objects, TRUE, call.limit_ms) != WAIT_TIMEOUT) return false;
     if (!console_selection_held()) break;
     while (console_selection_held()) {
-      if (WaitForMultipleObjects(count, objects, TRUE, 250) != WAIT_TIMEOUT) return;
+      if (WaitForMultipleObjects(count, objects, TRUE, 250) != WAIT_TIMEOUT) return false;
     }
   }
   // What ended just as the limit came is over, not past it.
-  if (WaitForMultipleObjects(count, objects, TRUE, 0) != WAIT_TIMEOUT) return;
-  end(call);
+  return WaitForMultipleObjects(count, objects, TRUE, 0) == WAIT_TIMEOUT;
 }
 
 // A query's watcher: the call must both end and have its output read to the
@@ -172,7 +171,16 @@ void wait_within_limit(Call& call, const HANDLE* objects, DWORD count) {
 DWORD WINAPI watch(LPVOID argument) {
   Call& call = *static_cast<Call*>(argument);
   const HANDLE objects[] = {call.process, call.read_done};
-  wait_within_limit(call, objects, 2);
+  if (past_limit(call, objects, 2)) {
+    // Output that some process still holds open at the limit is cut, even
+    // where the interpreter has exited; output whose every writer is gone
+    // is whole, however far it was read.
+    DWORD available = 0;
+    if (PeekNamedPipe(call.output, nullptr, 0, nullptr, &available, nullptr) != 0) {
+      InterlockedExchange(&call.cut, 1);
+    }
+    end(call);
+  }
   // A read cancelled is output cut: the call did not end within its limit.
   while (WaitForSingleObject(call.read_done, 0) == WAIT_TIMEOUT) {
     if (CancelSynchronousIo(call.reader) != 0) InterlockedExchange(&call.cut, 1);
@@ -209,7 +217,7 @@ Outcome run_command(const char* line, unsigned limit_s) {
   Call call{};
   if (!start(call, line, nullptr, limit_s)) return {End::not_started, 0};
   const HANDLE objects[] = {call.process};
-  wait_within_limit(call, objects, 1);
+  if (past_limit(call, objects, 1)) end(call);
   return finish(call);
 }
 
@@ -227,6 +235,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
   const bool started = start(call, line, write_end, limit_s);
   CloseHandle(write_end);
   // The watcher cancels this thread's read at the limit.
+  call.output = read_end;
   call.read_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &call.reader,
                   THREAD_TERMINATE, FALSE, 0);

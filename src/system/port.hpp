@@ -22,9 +22,14 @@ struct Listener {
 };
 Listener port_listener(unsigned port);
 
+// A command as the command interpreter is given it: a program's name.
+struct Command {
+  const char* name;
+};
+
 // Whether the file at path is the one the command interpreter runs for the
 // command (adb, say): the same file, by whatever path.
-bool is_command(const PathChar* path, const char* command);
+bool is_command(const PathChar* path, Command command);
 
 // Whether the system keeps the port from every program (Windows reserves
 // ranges for Hyper-V, WSL2 and Docker): a bind of 127.0.0.1 there, for the

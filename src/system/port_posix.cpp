@@ -83,7 +83,7 @@ Listener port_listener(unsigned port) {
   return {true, found};
 }
 
-bool is_command(const PathChar* path, const char* command) {
+bool is_command(const PathChar* path, Command command) {
   struct stat file {};
   if (stat(path, &file) != 0) return false;
   // The shell's own search: the first executable of that name on PATH.
@@ -94,7 +94,7 @@ bool is_command(const PathChar* path, const char* command) {
     const std::size_t length = end == nullptr ? std::strlen(folder) : static_cast<std::size_t>(end - folder);
     char candidate[path_capacity + 1];
     const int size = std::snprintf(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(length),
-                                   folder, length == 0 ? "" : "/", command);
+                                   folder, length == 0 ? "" : "/", command.name);
     struct stat found {};
     if (size > 0 && static_cast<std::size_t>(size) < sizeof candidate &&
         access(candidate, X_OK) == 0 && stat(candidate, &found) == 0 && S_ISREG(found.st_mode)) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "system/port.hpp"
+#include "system/system_library.hpp"
 
 namespace sys {
 namespace {
@@ -30,21 +31,6 @@ using GetTable = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULO
 // A path Windows allows, with its long form.
 constexpr DWORD path_capacity = 32768;
 
-HMODULE system_library(const wchar_t* name) {
-  // Windows 7 without its loader update knows no LOAD_LIBRARY_SEARCH_*: there
-  // the full path in the system folder does the same.
-  HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (library != nullptr) return library;
-  static wchar_t path[MAX_PATH + 32];
-  const UINT size = GetSystemDirectoryW(path, MAX_PATH);
-  if (size == 0 || size >= MAX_PATH) return nullptr;
-  path[size] = L'\\';
-  for (UINT i = 0; name[i] != L'\0' && i < 30; ++i) {
-    path[size + 1 + i] = name[i];
-    path[size + 2 + i] = L'\0';
-  }
-  return LoadLibraryW(path);
-}
 
 unsigned long listening_pid(GetTable get_table, ULONG family, const TcpLayout& layout,
                             unsigned port) {
@@ -74,11 +60,6 @@ using Bind = int(WSAAPI*)(SOCKET, const sockaddr*, int);
 using CloseSocket = int(WSAAPI*)(SOCKET);
 using LastError = int(WSAAPI*)();
 
-// A function of a library loaded at run time, in the documented way.
-template <typename Function>
-Function function_of(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
 
 // The error of a bind of 127.0.0.1 on the port, for its exclusive use; 0
 // where it was bound, -1 where it could not be tried.
@@ -116,6 +97,22 @@ int bind_error(HMODULE winsock, unsigned port) {
 }
 
 }  // namespace
+
+HMODULE system_library(const wchar_t* name) {
+  // Windows 7 without its loader update knows no LOAD_LIBRARY_SEARCH_*: there
+  // the full path in the system folder does the same.
+  HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (library != nullptr) return library;
+  static wchar_t path[MAX_PATH + 32];
+  const UINT size = GetSystemDirectoryW(path, MAX_PATH);
+  if (size == 0 || size >= MAX_PATH) return nullptr;
+  path[size] = L'\\';
+  for (UINT i = 0; name[i] != L'\0' && i < 30; ++i) {
+    path[size + 1 + i] = name[i];
+    path[size + 2 + i] = L'\0';
+  }
+  return LoadLibraryW(path);
+}
 
 bool port_reserved(unsigned port) {
   const HMODULE winsock = system_library(L"ws2_32.dll");
@@ -160,12 +157,12 @@ bool identity_of(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-bool is_command(const PathChar* path, const char* command) {
+bool is_command(const PathChar* path, Command command) {
   // The exe's own folder comes first, as for cmd.exe, which runs in it.
   wchar_t name[64];
   std::size_t length = 0;
-  for (; command[length] != '\0' && length + 5 < sizeof name / sizeof name[0]; ++length) {
-    name[length] = static_cast<wchar_t>(command[length]);
+  for (; command.name[length] != '\0' && length + 5 < sizeof name / sizeof name[0]; ++length) {
+    name[length] = static_cast<wchar_t>(command.name[length]);
   }
   for (const wchar_t c : L".exe") name[length++] = c;
   static wchar_t found[path_capacity];

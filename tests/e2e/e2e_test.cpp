@@ -106,6 +106,19 @@ std::string second_user(const std::string& states) {
 // adb that sends so many calls to a device, then fails the next itself.
 std::string closed_after(int calls) { return "closed_after " + std::to_string(calls) + "\n"; }
 
+// USB interfaces by class, subclass and protocol.
+const std::vector<unsigned> mtp = {0xff, 0xff, 0x00};
+const std::vector<unsigned> debugging = {0xff, 0x42, 0x01};
+const std::vector<unsigned> fastboot = {0xff, 0x42, 0x03};
+
+#ifndef WINE
+// The computer sees these USB devices.
+Setup with_usb(Setup setup, std::vector<UsbDevice> usb) {
+  setup.usb = std::move(usb);
+  return setup;
+}
+#endif
+
 // A phone adb lists with no serial.
 const std::string serial_less_phone = "device -\nfolder\n" + android_packages + package_lines("eeee");
 
@@ -1298,6 +1311,71 @@ std::vector<Scenario> scenarios() {
        .after = "dded",
        .folder_left = false},
 
+#ifndef WINE
+      // adb lists no phone: what the computer sees on USB says why.
+      {.name = "stops_when_debugging_is_off",
+       .setup = with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff40, {mtp}}}),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_debugging_off, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_the_phone_is_in_fastboot",
+       .setup = with_usb({O, in_state(phone(), "unplugged")}, {{0x18d1, 0xd00d, {fastboot}}}),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_fastboot, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "restore_stops_when_another_program_holds_the_phone",
+       .setup = with_usb({R, in_state(optimised_phone(), "unplugged")},
+                         {{0x2717, 0xff48, {mtp, debugging}}}),
+       .steps = answer_1,
+       .transcript = "restore_not_started.txt",
+       .reason = {reason_held, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "dddd",
+       .folder_left = false},
+      // A keyboard and a Xiaomi mouse are no phone: the box says what it did.
+      {.name = "stops_without_a_device_beside_a_keyboard_and_a_xiaomi_mouse",
+       .setup = with_usb({O, in_state(phone(), "unplugged")},
+                         {{0x046d, 0xc31c, {{3, 1, 1}}}, {0x2717, 0x5001, {{3, 1, 2}}}}),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_device, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      // The phone gone mid-run, and left in Fastboot: said when finding why.
+      {.name = "fails_when_the_phone_goes_into_fastboot",
+       .setup = with_usb({O, phone("eeee", "unplug_after 2\n")}, {{0x18d1, 0xd00d, {fastboot}}}),
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", {"com.miui.systemAdSolution"}),
+       .reason = {reason_fastboot, {}},
+       .errors = times(4, phone_gone_error),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "deee",
+       .folder_left = true,
+       .answered = 2},
+      {.name = "stops_when_adb_may_not_open_the_phone",
+       .setup = {O, in_state(phone(), "no_permissions")},
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_permissions, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+#endif
+
       // A phone without a serial cannot be aimed at beside another device,
       // whatever the user's ANDROID_SERIAL names.
       {.name = "stops_with_a_phone_without_a_serial_beside_an_emulator",
@@ -1336,6 +1414,10 @@ std::string devices_output(const std::string& phone_state) {
     std::istringstream words(line);
     std::string word, serial, state = "device";
     words >> word >> serial >> state;
+    if (state == "no_permissions") {
+      state = "no permissions (user in plugdev group; are your udev rules wrong?); see "
+              "[http://developer.android.com/tools/device.html]";
+    }
     if (word == "device" && state != "unplugged") {
       devices += (serial == "-" ? "" : serial) + "\t" + state + "\n";
     }
@@ -1677,6 +1759,7 @@ std::string own_path() {
 
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   Scenario s = GetParam();
+  if (!s.setup.usb.empty() && !can_give_usb_tree()) GTEST_SKIP() << "no mount namespace of its own here";
   std::optional<PortTaken> taken;
   if (s.port_taken) {
     taken.emplace();

@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +73,28 @@ std::chrono::milliseconds left_until(Clock::time_point deadline) {
   return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
+// In a mount namespace of the calling process's own, the tree stands where
+// the program reads the machine's USB devices: a tmpfs over /sys/bus, so
+// that nothing of the machine's own shows through.
+bool mount_usb_tree(const std::string& tree) {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", "/sys/bus", "tmpfs", 0, nullptr) == 0 && mkdir("/sys/bus/usb", 0755) == 0 &&
+         mkdir("/sys/bus/usb/devices", 0755) == 0 &&
+         mount(tree.c_str(), "/sys/bus/usb/devices", nullptr, MS_BIND, nullptr) == 0;
+}
+
 }  // namespace
+
+bool can_give_usb_tree() {
+  static const bool can = [] {
+    const pid_t probe = fork();
+    if (probe == 0) _exit(mount_usb_tree("/tmp") ? 0 : 1);
+    int status = 0;
+    return probe > 0 && waitpid(probe, &status, 0) == probe && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }();
+  return can;
+}
 
 Process start(const Launch& launch) {
   int in[2], out[2], err[2];
@@ -90,6 +114,7 @@ Process start(const Launch& launch) {
     sigemptyset(&blocked);
     for (const int signal : launch.blocked) sigaddset(&blocked, signal);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    if (!launch.usb_tree.empty() && !mount_usb_tree(launch.usb_tree)) _exit(125);
     if (chdir(launch.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

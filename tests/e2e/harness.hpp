@@ -21,7 +21,13 @@ struct Launch {
   std::vector<std::string> env;  // the whole environment, NAME=value
   // Signals the program starts with blocked, as a launcher may leave them.
   std::vector<int> blocked{};
+  // A folder the program sees as /sys/bus/usb/devices, in a mount namespace
+  // of its own (root only); empty leaves the machine's.
+  std::string usb_tree{};
 };
+
+// Whether a program can be given a USB tree of its own here.
+bool can_give_usb_tree();
 
 struct Process {
   pid_t pid = -1;

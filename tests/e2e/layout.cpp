@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -69,6 +70,35 @@ std::string lay_out_phone(const std::string& dir, const Setup& setup, const std:
     std::ofstream(elsewhere + "/phone") << setup.phone;
   }
   return elsewhere;
+}
+
+std::string lay_out_usb_tree(const std::string& dir, const std::vector<UsbDevice>& usb) {
+  const std::string tree = dir + "/usb";
+  const auto hex = [](unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x\n", digits, value);
+    return std::string(text);
+  };
+  const auto write = [](const std::string& folder, const std::string& file, const std::string& text) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + file) << text;
+  };
+  // A root hub, as every computer has, beside the fixture's devices.
+  write(tree + "/usb1", "idVendor", hex(0x1d6b, 4));
+  write(tree + "/usb1", "idProduct", hex(0x0002, 4));
+  write(tree + "/1-0:1.0", "bInterfaceClass", hex(9, 2));
+  for (std::size_t i = 0; i < usb.size(); ++i) {
+    const std::string name = tree + "/1-" + std::to_string(i + 1);
+    write(name, "idVendor", hex(usb[i].vendor, 4));
+    write(name, "idProduct", hex(usb[i].product, 4));
+    for (std::size_t j = 0; j < usb[i].interfaces.size(); ++j) {
+      const std::string interface_folder = name + ":1." + std::to_string(j);
+      write(interface_folder, "bInterfaceClass", hex(usb[i].interfaces[j][0], 2));
+      write(interface_folder, "bInterfaceSubClass", hex(usb[i].interfaces[j][1], 2));
+      write(interface_folder, "bInterfaceProtocol", hex(usb[i].interfaces[j][2], 2));
+    }
+  }
+  return tree;
 }
 
 }  // namespace e2e

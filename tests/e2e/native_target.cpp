@@ -9,6 +9,7 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   launch.env.insert(launch.env.end(), setup.env.begin(), setup.env.end());
   const std::vector<std::string> port = own_server_port(setup.env);
   launch.env.insert(launch.env.end(), port.begin(), port.end());
+  if (!setup.usb.empty()) launch.usb_tree = lay_out_usb_tree(dir, setup.usb);
   return launch;
 }
 

@@ -29,6 +29,15 @@ inline constexpr char reason_adb_silent[] =
 inline constexpr char reason_adb_server[] =
     "adb服务无法启动：请关闭占用adb端口的其他程序（如手机助手、安卓模拟器），再重新运行程序";
 inline constexpr char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";
+inline constexpr char reason_debugging_off[] =
+    "手机已连接，但没有打开USB调试：请在“设置→更多设置→开发者选项”中打开“USB调试”，再重新运行程序";
+inline constexpr char reason_fastboot[] = "手机正处于Fastboot模式：请长按电源键重启手机进入系统，再重新运行程序";
+inline constexpr char reason_no_driver[] = "手机的USB调试接口没有驱动：请安装ADB驱动（见常见问题），再重新运行程序";
+inline constexpr char reason_held[] =
+    "电脑已识别手机的USB调试接口，但adb没有列出手机：请关闭手机助手等使用adb的其他程序，"
+    "重新插拔数据线，再重新运行程序";
+inline constexpr char reason_no_permissions[] =
+    "adb没有权限访问手机：请按常见问题设置udev规则（或把用户加入plugdev组），再重新运行程序";
 inline constexpr char reason_no_apps[] =
     "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
     "再重新运行程序";

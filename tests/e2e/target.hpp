@@ -17,6 +17,16 @@ enum class Program { optimiser, restore };
 // thirtieth as long, or the shipped exe with the real 30 s wait.
 enum class Build { twin, shipped };
 
+// A USB device of the fixture: its vendor and product, its interfaces as
+// class, subclass and protocol, and, on Windows, whether the debugging
+// interface has a working driver adb can use.
+struct UsbDevice {
+  unsigned vendor;
+  unsigned product;
+  std::vector<std::vector<unsigned>> interfaces;
+  bool driver = true;
+};
+
 struct Setup {
   Setup(Program which, std::string phone_state, bool started_elsewhere = false,
         Build which_build = Build::twin)
@@ -42,6 +52,8 @@ struct Setup {
   // An adb.exe that Windows cannot load, its DLL missing, in place of the
   // fake one.
   bool broken_adb = false;
+  // The USB devices the computer sees; empty leaves the machine's own.
+  std::vector<UsbDevice> usb{};
 };
 
 // Lays out dir as a user would have it and says how to start the program
@@ -54,6 +66,10 @@ Launch prepare(const std::string& dir, const Setup& setup);
 // to start the program in.
 const char* program_file(const Setup& setup);
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name);
+
+// The fixture's devices laid out as Linux's /sys/bus/usb/devices, in a
+// folder of dir's; its path.
+std::string lay_out_usb_tree(const std::string& dir, const std::vector<UsbDevice>& usb);
 
 // adb's server port for a case that does not choose its own: a free one, so
 // that whatever else runs on the machine (an adb server on 5037, say) has no

@@ -33,8 +33,9 @@
 // the next "device":
 //   device SERIAL [STATE]  an attached device, in the state "device" (attached
 //                          and authorised) unless another is given
-//                          (unauthorized, offline, ...; unplugged: no longer
-//                          attached). An emulator's serial is emulator-NNNN;
+//                          (unauthorized, offline, no_permissions, ...;
+//                          unplugged: no longer attached). An emulator's
+//                          serial is emulator-NNNN;
 //                          "-" is a device adb lists with no serial
 //   unplug_after N         it answers N more shell calls, then is unplugged
 //   legacy                 its adb shell is the legacy one: one stream, CR LF
@@ -353,6 +354,13 @@ std::string with_crlf(const std::string& text) {
   return result;
 }
 
+// A state as Linux's adb lists it: a device it may not open with the reason.
+std::string listed_state(const Phone& phone) {
+  if (phone.state != "no_permissions") return phone.state;
+  return "no permissions (user in plugdev group; are your udev rules wrong?); see "
+         "[http://developer.android.com/tools/device.html]";
+}
+
 // The device adb sends a call to, or what adb itself says when it has none
 // it can use: the one ANDROID_SERIAL names, or else the only one attached.
 Phone* target(std::vector<Phone>& devices, Answer& refusal) {
@@ -385,6 +393,12 @@ Phone* target(std::vector<Phone>& devices, Answer& refusal) {
                "This adb server's $ADB_VENDOR_KEYS is not set\n"
                "Try 'adb kill-server' if that seems wrong.\n"
                "Otherwise check for a confirmation dialog on your device.\n",
+               1};
+    return nullptr;
+  }
+  if (chosen->state == "no_permissions") {
+    refusal = {"", "adb: insufficient permissions for device: user in plugdev group; are your udev "
+                   "rules wrong?\n",
                1};
     return nullptr;
   }
@@ -585,7 +599,7 @@ int main(int argc, char** argv) {
     log << "devices" << std::endl;
     answer.out = "List of devices attached\n";
     for (const Phone& phone : devices) {
-      if (phone.state != "unplugged") answer.out += phone.serial + "\t" + phone.state + "\n";
+      if (phone.state != "unplugged") answer.out += phone.serial + "\t" + listed_state(phone) + "\n";
     }
     answer.out += "\n";
   } else if (closed) {

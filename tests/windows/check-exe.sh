@@ -42,7 +42,7 @@ resources)
 size)
   size=$(stat -c %s "$exe")
   echo "$size bytes"
-  [ "$size" -le 49152 ] || fail "$size bytes is over 48 KiB"
+  [ "$size" -le 57344 ] || fail "$size bytes is over 56 KiB"
   x86_64-w64-mingw32-nm "$exe" 2>&1 | grep -q 'no symbols' || fail "not stripped"
   ;;
 *) fail "unknown check $what" ;;

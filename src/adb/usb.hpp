@@ -1,0 +1,25 @@
+// How adb and an Android phone show on USB.
+#pragma once
+
+#include "system/usb.hpp"
+
+namespace adb {
+
+// An interface by its class, subclass and protocol.
+struct InterfaceKind {
+  unsigned char class_code;
+  unsigned char subclass;
+  unsigned char protocol;
+};
+
+// adb's own interface: a phone with USB debugging on shows it.
+inline constexpr InterfaceKind debugging{0xFF, 0x42, 0x01};
+// The bootloader's Fastboot, on any maker's phone.
+inline constexpr InterfaceKind fastboot{0xFF, 0x42, 0x03};
+
+// The device interface class of adb's Windows driver: adb finds a phone
+// through it alone.
+inline constexpr sys::InterfaceClass driver_class{
+    0xF72FE0D4, 0xCBCB, 0x407D, {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
+
+}  // namespace adb

@@ -1,0 +1,17 @@
+// Windows: a DLL of the system's own, loaded from the system folder only,
+// never from beside the exe. The exe imports nothing but the core DLLs.
+#pragma once
+
+#include <windows.h>
+
+namespace sys {
+
+HMODULE system_library(const wchar_t* name);
+
+// A function of a library loaded at run time, in the documented way.
+template <typename Function>
+Function function_of(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+}  // namespace sys
