@@ -2,16 +2,19 @@
 // the port and the time limit on calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "adb/settings.hpp"
 #include "system/calls.hpp"
 #include "system/port.hpp"
+#include "system/usb.hpp"
 
 namespace {
 
@@ -189,6 +192,62 @@ TEST(OwnAdb, IsTheFileTheShellRuns) {
   EXPECT_FALSE(sys::is_command((folder + "/missing").c_str(), {"adb"}));
   setenv("PATH", saved.c_str(), 1);
   std::filesystem::remove_all(folder);
+}
+
+// Linux's USB tree: devices and their interfaces side by side, grouped by
+// the name before the interface's colon, however deep the hub.
+TEST(UsbTree, GroupsEachInterfaceWithItsDevice) {
+  const std::string tree = testing::TempDir() + "usb_tree_test";
+  std::filesystem::remove_all(tree);
+  const auto write = [&tree](const std::string& entry, const std::string& file, const std::string& text) {
+    std::filesystem::create_directories(tree + "/" + entry);
+    std::ofstream(tree + "/" + entry + "/" + file) << text << "\n";
+  };
+  const auto device = [&write](const std::string& name, const std::string& vendor, const std::string& product) {
+    write(name, "idVendor", vendor);
+    write(name, "idProduct", product);
+  };
+  const auto interface_of = [&write](const std::string& name, const std::string& c, const std::string& sc,
+                                     const std::string& p) {
+    write(name, "bInterfaceClass", c);
+    write(name, "bInterfaceSubClass", sc);
+    write(name, "bInterfaceProtocol", p);
+  };
+  device("usb1", "1d6b", "0002");
+  interface_of("1-0:1.0", "09", "00", "00");
+  device("1-1", "2717", "ff48");
+  interface_of("1-1:1.0", "ff", "ff", "00");
+  interface_of("1-1:1.1", "FF", "42", "01");
+  device("1-1.4", "046d", "c31c");
+  interface_of("1-1.4:1.0", "03", "01", "01");
+  // A device whose files cannot be read, and an interface of no device.
+  write("1-2", "idVendor", "2717");
+  interface_of("1-9:1.0", "ff", "42", "03");
+
+  static sys::UsbDevices devices;
+  ASSERT_TRUE(sys::read_usb_tree(tree.c_str(), devices));
+  std::map<std::string, std::vector<std::string>> seen;
+  for (std::size_t i = 0; i < devices.count; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%04x:%04x", devices.items[i].vendor, devices.items[i].product);
+    std::vector<std::string>& interfaces = seen[id];
+    for (std::size_t j = 0; j < devices.items[i].interface_count; ++j) {
+      const sys::UsbInterface& kind = devices.items[i].interfaces[j];
+      char text[16];
+      std::snprintf(text, sizeof text, "%02x/%02x/%02x", kind.class_code, kind.subclass, kind.protocol);
+      interfaces.push_back(text);
+      EXPECT_TRUE(kind.driver_works) << "Linux has no driver to miss";
+    }
+    std::sort(interfaces.begin(), interfaces.end());
+  }
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"1d6b:0002", {}},
+      {"2717:ff48", {"ff/42/01", "ff/ff/00"}},
+      {"046d:c31c", {"03/01/01"}},
+  };
+  EXPECT_EQ(seen, expected);
+  std::filesystem::remove_all(tree);
+  EXPECT_FALSE(sys::read_usb_tree(tree.c_str(), devices)) << "a tree that is not there cannot be read";
 }
 
 }  // namespace

@@ -111,13 +111,11 @@ const std::vector<unsigned> mtp = {0xff, 0xff, 0x00};
 const std::vector<unsigned> debugging = {0xff, 0x42, 0x01};
 const std::vector<unsigned> fastboot = {0xff, 0x42, 0x03};
 
-#ifndef WINE
 // The computer sees these USB devices.
 Setup with_usb(Setup setup, std::vector<UsbDevice> usb) {
   setup.usb = std::move(usb);
   return setup;
 }
-#endif
 
 // A phone adb lists with no serial.
 const std::string serial_less_phone = "device -\nfolder\n" + android_packages + package_lines("eeee");
@@ -1311,7 +1309,6 @@ std::vector<Scenario> scenarios() {
        .after = "dded",
        .folder_left = false},
 
-#ifndef WINE
       // adb lists no phone: what the computer sees on USB says why.
       {.name = "stops_when_debugging_is_off",
        .setup = with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff40, {mtp}}}),
@@ -1365,6 +1362,29 @@ std::vector<Scenario> scenarios() {
        .after = "deee",
        .folder_left = true,
        .answered = 2},
+#ifdef WINE
+      // Windows: the debugging interface without a working driver.
+      {.name = "stops_when_the_debugging_interface_has_no_driver",
+       .setup = with_usb({O, in_state(phone(), "unplugged")},
+                         {{0x2717, 0xff48, {mtp, debugging}, false}}),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_driver, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      {.name = "stops_when_the_single_debugging_interface_has_no_driver",
+       .setup = with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff68, {debugging}, false}}),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_no_driver, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+#else
+      // Linux: adb lists a phone it may not open.
       {.name = "stops_when_adb_may_not_open_the_phone",
        .setup = {O, in_state(phone(), "no_permissions")},
        .steps = answer_1,
@@ -1759,7 +1779,9 @@ std::string own_path() {
 
 TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   Scenario s = GetParam();
+#ifndef WINE
   if (!s.setup.usb.empty() && !can_give_usb_tree()) GTEST_SKIP() << "no mount namespace of its own here";
+#endif
   std::optional<PortTaken> taken;
   if (s.port_taken) {
     taken.emplace();

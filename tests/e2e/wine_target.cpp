@@ -1,9 +1,125 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include "e2e/target.hpp"
 
 namespace e2e {
+namespace {
+
+// A .reg file's text for the fixture's devices, as SetupAPI reads them
+// under Wine: a key under Enum\USB for each device node that has a
+// ClassGUID, its IDs and service, a problem code where the node has no
+// driver, and adb's device interface where its driver works. A composite
+// device's interfaces are nodes of their own.
+std::string registry_of(const std::vector<UsbDevice>& usb) {
+  const std::string enum_usb = "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\USB\\";
+  const std::string adb_class = "{F72FE0D4-CBCB-407D-8814-9ED673D0DD6B}";
+  const auto hex = [](unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return std::string(text);
+  };
+  // REG_MULTI_SZ as the .reg format writes it: UTF-16LE bytes.
+  const auto multi = [](const std::vector<std::string>& strings) {
+    std::string bytes = "hex(7):";
+    const auto add = [&bytes](unsigned char c) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%02x,00,", c);
+      bytes += text;
+    };
+    for (const std::string& string : strings) {
+      for (const char c : string) add(static_cast<unsigned char>(c));
+      add(0);
+    }
+    add(0);
+    bytes.resize(bytes.size() - 1);
+    return bytes;
+  };
+  const auto quoted = [](const std::string& text) {
+    std::string escaped;
+    for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return "\"" + escaped + "\"";
+  };
+  std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n";
+  for (std::size_t i = 0; i < usb.size(); ++i) {
+    const UsbDevice& device = usb[i];
+    const std::string id = "VID_" + hex(device.vendor, 4) + "&PID_" + hex(device.product, 4);
+    const bool composite = device.interfaces.size() > 1;
+    if (composite) {
+      reg += "[" + enum_usb + id + "\\SERIAL" + std::to_string(i) + "]\r\n";
+      reg += "\"ClassGUID\"=\"{36FC9E60-C465-11CF-8056-444553540000}\"\r\n";
+      reg += "\"HardwareID\"=" + multi({"USB\\" + id + "&REV_0100", "USB\\" + id}) + "\r\n";
+      reg += "\"CompatibleIDs\"=" + multi({"USB\\DevClass_00&SubClass_00&Prot_00", "USB\\COMPOSITE"}) + "\r\n";
+      reg += "\"Service\"=\"usbccgp\"\r\n\r\n";
+    }
+    for (std::size_t j = 0; j < device.interfaces.size(); ++j) {
+      const std::vector<unsigned>& kind = device.interfaces[j];
+      const std::string node_id = composite ? id + "&MI_" + hex(static_cast<unsigned>(j), 2) : id;
+      const std::string instance = composite ? "7&1&0&" + hex(static_cast<unsigned>(j), 4) : "SERIAL" + std::to_string(i);
+      const std::string key = enum_usb + node_id + "\\" + instance;
+      const std::string class_id = "USB\\Class_" + hex(kind[0], 2) + "&SubClass_" + hex(kind[1], 2);
+      const bool debugging = kind == std::vector<unsigned>{0xff, 0x42, 0x01};
+      reg += "[" + key + "]\r\n";
+      reg += "\"ClassGUID\"=\"{36FC9E60-C465-11CF-8056-444553540000}\"\r\n";
+      reg += "\"HardwareID\"=" + multi({"USB\\" + node_id + "&REV_0100", "USB\\" + node_id}) + "\r\n";
+      reg += "\"CompatibleIDs\"=" + multi({class_id + "&Prot_" + hex(kind[2], 2), class_id}) + "\r\n";
+      if (debugging && !device.driver) {
+        // Code 28: no driver installed.
+        reg += "\r\n[" + key + "\\Properties\\{4340A6C5-93FA-4706-972C-7B648008A5A7}\\0003]\r\n";
+        reg += "@=hex(ffff0007):1c,00,00,00\r\n\r\n";
+        continue;
+      }
+      reg += "\"Service\"=\"" + std::string(debugging ? "WinUSB" : "usbccgp") + "\"\r\n\r\n";
+      if (!debugging) continue;
+      std::string link = "##?#USB#" + node_id + "#" + instance + "#" + adb_class;
+      const std::string class_key = "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\DeviceClasses\\" +
+                                    adb_class + "\\" + link;
+      std::string instance_path = "USB\\" + node_id + "\\" + instance;
+      reg += "[" + class_key + "]\r\n\"DeviceInstance\"=" + quoted(instance_path) + "\r\n\r\n";
+      reg += "[" + class_key + "\\#]\r\n\"SymbolicLink\"=" +
+             quoted("\\\\?\\USB#" + node_id + "#" + instance + "#" + adb_class) + "\r\n\r\n";
+      reg += "[" + class_key + "\\#\\Control]\r\n\"Linked\"=dword:00000001\r\n\r\n";
+    }
+  }
+  return reg;
+}
+
+// The .reg file as regedit wants it: UTF-16LE with a byte-order mark.
+void write_utf16(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << '\xff' << '\xfe';
+  for (const char c : text) out << c << '\0';
+}
+
+// A prefix of the case's own, so that its devices are seen by it alone: the
+// shared prefix's files linked, its registry copied, the fixture imported.
+std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& usb) {
+  const std::string prefix = dir + "/prefix";
+  std::filesystem::create_directories(prefix);
+  for (const char* file : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"}) {
+    std::filesystem::copy_file(std::string(WINE_PREFIX) + "/" + file, prefix + "/" + file);
+  }
+  std::filesystem::copy(std::string(WINE_PREFIX) + "/dosdevices", prefix + "/dosdevices",
+                        std::filesystem::copy_options::copy_symlinks | std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(WINE_PREFIX) + "/drive_c", prefix + "/drive_c",
+                        std::filesystem::copy_options::create_hard_links | std::filesystem::copy_options::copy_symlinks |
+                            std::filesystem::copy_options::recursive);
+  write_utf16(dir + "/devices.reg", registry_of(usb));
+  // A server of the prefix's own, started apart from the case's pipes, as
+  // the shared prefix has one: a server the program's Wine started would
+  // hold its output open. It goes a few seconds after its last program.
+  const std::string env = "WINEPREFIX='" + prefix + "' WINEDEBUG=-all ";
+  const std::string import = env + std::filesystem::path(WINE).parent_path().string() +
+                             "/wineserver -p5 </dev/null >/dev/null 2>&1 && " + env + WINE +
+                             " regedit /S 'Z:" + dir + "/devices.reg' </dev/null >/dev/null 2>&1";
+  if (std::system(import.c_str()) != 0) throw std::runtime_error("regedit failed");
+  return prefix;
+}
+
+}  // namespace
 
 Launch prepare(const std::string& dir, const Setup& setup) {
   // As the user has it: the exe and adb.exe side by side. Wine's own PATH
@@ -31,6 +147,11 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   }
   const std::vector<std::string> port = own_server_port(setup.env);
   launch.env.insert(launch.env.end(), port.begin(), port.end());
+  if (!setup.usb.empty()) {
+    for (std::string& entry : launch.env) {
+      if (entry.rfind("WINEPREFIX=", 0) == 0) entry = "WINEPREFIX=" + prefix_with(dir, setup.usb);
+    }
+  }
   return launch;
 }
 
