@@ -173,6 +173,31 @@ TEST(HandleList, LeavesOutConsolePseudoHandles) {
   }
 }
 
+// How a call that met its limit ended, on both platforms: the race of a
+// process that exits just as its limit comes is settled by the process.
+TEST(CallEnd, TheProcessSaysWhetherItEndedFirst) {
+  struct Case {
+    const char* name;
+    bool limit_came;
+    bool exited_first;
+    bool output_cut;
+    bool past;
+  };
+  const Case cases[] = {
+      {"within_the_limit", false, true, false, false},
+      {"killed_by_a_signal_within_it", false, false, false, false},
+      {"still_running_at_the_limit", true, false, false, true},
+      {"exited_as_the_limit_came", true, true, false, false},
+      // Its output still held open by a process it left: cut, however it
+      // exited.
+      {"exited_but_output_held", true, true, true, true},
+      {"cut_while_running", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::past_its_limit(c.limit_came, c.exited_first, c.output_cut), c.past) << c.name;
+  }
+}
+
 // Whether the program on adb's port is the adb the programs run: the same
 // file, found as the shell finds the command, by whatever path.
 TEST(OwnAdb, IsTheFileTheShellRuns) {

@@ -29,6 +29,13 @@ struct Outcome {
 
 constexpr bool succeeded(Outcome outcome) { return outcome.end == End::exited && outcome.status == 0; }
 
+// Whether a call ran past its limit: its output was cut there, or the limit
+// came while its process still ran. One whose process had exited by itself
+// when the limit came is judged by its exit status, whatever the status.
+constexpr bool past_its_limit(bool limit_came, bool exited_first, bool output_cut) {
+  return output_cut || (limit_came && !exited_first);
+}
+
 // A handle of Windows 7's console: a pseudo-handle, its low two bits set,
 // of a character file. No handle list may hold one.
 constexpr bool is_console_pseudo_handle(unsigned long long value, bool character_file) {
@@ -45,8 +52,9 @@ struct Call {
   void* reader;     // the thread that reads it
   void* output;     // the pipe it is read from
   unsigned limit_ms;
-  volatile long timed_out;  // still running at its limit
-  volatile long cut;        // its output's read was cancelled at the limit
+  volatile long timed_out;     // its limit came
+  volatile long exited_first;  // its process had exited by itself by then
+  volatile long cut;           // its output was still open at the limit
 #else
   int pid;
   int terminal;  // the terminal handed to the call, or -1

@@ -198,7 +198,7 @@ Outcome finish(const Call& call) {
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);
-  if (call.cut || (timed_out != 0 && !exited)) {
+  if (past_its_limit(timed_out != 0, exited, call.cut)) {
     // Whatever of the group outlived the shell goes with it.
     kill(-call.pid, SIGKILL);
     return {End::past_limit, 0};

@@ -135,6 +135,7 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
   call.process = started.hProcess;
   call.limit_ms = limit_s * 1000;
   call.timed_out = 0;
+  call.exited_first = 0;
   call.cut = 0;
   return true;
 }
@@ -143,7 +144,8 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
 // when the limit came is judged by its own status, as its output, where it is
 // read, is by whether the read was cut.
 void end(Call& call) {
-  if (WaitForSingleObject(call.process, 0) != WAIT_OBJECT_0) InterlockedExchange(&call.timed_out, 1);
+  if (WaitForSingleObject(call.process, 0) == WAIT_OBJECT_0) InterlockedExchange(&call.exited_first, 1);
+  InterlockedExchange(&call.timed_out, 1);
   if (call.job == nullptr || TerminateJobObject(call.job, 1) == 0) {
     TerminateProcess(call.process, 1);
   }
@@ -206,7 +208,9 @@ Outcome finish(Call& call) {
   close_handle(call.job);
   close_handle(call.read_done);
   close_handle(call.reader);
-  if (call.timed_out != 0 || call.cut != 0 || !known) return {End::past_limit, 0};
+  if (!known || past_its_limit(call.timed_out != 0, call.exited_first != 0, call.cut != 0)) {
+    return {End::past_limit, 0};
+  }
   return {End::exited, static_cast<int>(code)};
 }
 
