@@ -93,6 +93,7 @@ std::string in_state(const std::string& state, const std::string& device_state) 
   return state.substr(0, state.find('\n')) + " " + device_state + state.substr(state.find('\n'));
 }
 
+#ifndef WINE
 // The watched packages as a second user of the phone has them (see
 // package_lines): a second space, a work profile, dual apps.
 std::string second_user(const std::string& states) {
@@ -102,6 +103,7 @@ std::string second_user(const std::string& states) {
   }
   return lines;
 }
+#endif
 
 // adb that sends so many calls to a device, then fails the next itself.
 std::string closed_after(int calls) { return "closed_after " + std::to_string(calls) + "\n"; }
@@ -1215,6 +1217,10 @@ std::vector<Scenario> scenarios() {
        .after = "dddd",
        .folder_left = false},
 #endif
+      // The phone's policy is the same code on both platforms: the rows that
+      // differ from the others in it alone run natively only, for the
+      // suite's time.
+#ifndef WINE
       // A second user of the phone keeps its own apps enabled; the main
       // user's are the ones changed and judged.
       {.name = "optimises_a_phone_with_a_second_user",
@@ -1258,6 +1264,7 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "dddd",
        .folder_left = false},
+#endif
       {.name = "fails_on_legacy_shell_when_the_folder_can_be_neither_removed_nor_listed",
        .setup = {O, phone("eeee", "legacy\ndeny_rm\ndeny_ls\n")},
        .steps = answer_1,
@@ -1271,6 +1278,7 @@ std::vector<Scenario> scenarios() {
        .folder_left = true},
       // A legacy shell loses the failed list's status: an empty list of all
       // the phone has is no answer.
+#ifndef WINE
       {.name = "restore_fails_on_legacy_shell_when_the_full_list_fails",
        .setup = {R, optimised_phone("dddd", "legacy\nlist_fails -u\nignore com.xiaomi.ab\n")},
        .steps = answer_1,
@@ -1281,6 +1289,7 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "edee",
        .folder_left = false},
+#endif
       // adb itself fails one command: running again finishes the job, and the
       // box says so rather than blame the phone.
       {.name = "restore_fails_when_adb_fails_one_command_itself",
@@ -1296,6 +1305,7 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "eree",
        .folder_left = false},
+#ifndef WINE
       {.name = "fails_when_adb_fails_a_removal_itself",
        .setup = {O, closed_after(8) + phone("eeee", "refuse com.miui.bugreport\n")},
        .steps = answer_1,
@@ -1309,6 +1319,7 @@ std::vector<Scenario> scenarios() {
        .after = "dded",
        .folder_left = false},
 
+#endif
       // adb lists no phone: what the computer sees on USB says why.
       {.name = "stops_when_debugging_is_off",
        .setup = with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff40, {mtp}}}),
@@ -1338,6 +1349,7 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::no_phone,
        .after = "dddd",
        .folder_left = false},
+#ifndef WINE
       // A keyboard and a Xiaomi mouse are no phone: the box says what it did.
       {.name = "stops_without_a_device_beside_a_keyboard_and_a_xiaomi_mouse",
        .setup = with_usb({O, in_state(phone(), "unplugged")},
@@ -1362,6 +1374,7 @@ std::vector<Scenario> scenarios() {
        .after = "deee",
        .folder_left = true,
        .answered = 2},
+#endif
 #ifdef WINE
       // Windows: the debugging interface without a working driver.
       {.name = "stops_when_the_debugging_interface_has_no_driver",
@@ -1396,6 +1409,7 @@ std::vector<Scenario> scenarios() {
        .folder_left = true},
 #endif
 
+#ifndef WINE
       // A phone without a serial cannot be aimed at beside another device,
       // whatever the user's ANDROID_SERIAL names.
       {.name = "stops_with_a_phone_without_a_serial_beside_an_emulator",
@@ -1416,6 +1430,7 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::no_phone,
        .after = "eeee",
        .folder_left = true},
+#endif
   };
 }
 
