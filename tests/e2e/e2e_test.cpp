@@ -2029,9 +2029,10 @@ TEST_P(Interrupt, StopsTheRunAtOnce) {
 #ifndef WINE
 // Started with the signals the time limit and the calls rely on blocked, as
 // a launcher may leave them, the program still ends a stuck call at its
-// limit.
+// limit: a command it only waits for, the device check, whose wait no read
+// interrupts.
 TEST(BlockedSignals, StillEndAStuckCallAtItsLimit) {
-  const Scenario& s = scenario_named("fails_when_adb_hangs_on_a_command");
+  const Scenario& s = scenario_named("stops_when_adb_hangs_at_the_device_check");
   TempDir dir;
   Launch launch = prepare(dir.path(), s.setup);
   launch.blocked = {SIGALRM, SIGCHLD, SIGTERM, SIGHUP};
@@ -2042,7 +2043,7 @@ TEST(BlockedSignals, StillEndAStuckCallAtItsLimit) {
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 1);
   const Seconds took = run.exited_at - last_typed;
-  EXPECT_LE(took.count(), short_limit + 1 + 6.0) << "seconds from the answer to the exit";
+  EXPECT_LE(took.count(), short_limit + 1 + 6.0) << "seconds from the start to the exit";
 }
 #endif
 
