@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
+#include "system/lines.hpp"
+
 namespace dialogue {
 namespace {
-
-// The C locale's white space, spelled out so that no locale or C library can
-// widen it to bytes of a GBK character.
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -15,7 +13,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 std::optional<int> read_answer(std::FILE* in) {
   int c = std::getc(in);
-  while (is_space(c)) c = std::getc(in);
+  while (sys::is_space(c)) c = std::getc(in);
 
   bool negative = false;
   if (c == '+' || c == '-') {

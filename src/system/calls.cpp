@@ -6,6 +6,7 @@
 #endif
 
 #include "system/calls.hpp"
+#include "system/lines.hpp"
 
 namespace sys {
 namespace {
@@ -29,8 +30,6 @@ void pass_on(const char* bytes, std::size_t size) {
   std::fflush(stdout);
 #endif
 }
-
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 

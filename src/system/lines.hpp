@@ -15,6 +15,10 @@ struct Line {
   bool truncated;  // the line went on past what text holds
 };
 
+// The C locale's white space, spelled out so that no locale or C library can
+// widen it to bytes of a GBK character.
+constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Reads the next line of a command's output, LF or CR LF ended (a legacy
 // shell sends CR LF); the last one may lack its line end. False once the
 // output has ended.
