@@ -96,13 +96,13 @@ bool ids_of(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node, DWORD pro
 
 // Vendors and products that show an interface of the class: adb finds a
 // phone through its driver's interface alone.
-struct Known {
+struct ClassDevices {
   unsigned ids[usb_devices_capacity][2];
   std::size_t count;
 };
 
-void with_class(const SetupApi& api, const InterfaceClass& driver_class, Known& known) {
-  known.count = 0;
+void read_class_devices(const SetupApi& api, const InterfaceClass& driver_class, ClassDevices& with_interface) {
+  with_interface.count = 0;
   GUID guid;
   guid.Data1 = driver_class.data1;
   guid.Data2 = driver_class.data2;
@@ -113,20 +113,20 @@ void with_class(const SetupApi& api, const InterfaceClass& driver_class, Known& 
   static wchar_t ids[ids_capacity];
   SP_DEVINFO_DATA node{};
   node.cbSize = sizeof node;
-  for (DWORD i = 0; api.enum_device_info(list, i, &node) != 0 && known.count < usb_devices_capacity; ++i) {
+  for (DWORD i = 0; api.enum_device_info(list, i, &node) != 0 && with_interface.count < usb_devices_capacity; ++i) {
     unsigned vendor = 0;
     unsigned product = 0;
     if (ids_of(api, list, node, SPDRP_HARDWAREID, ids) && identify(ids, vendor, product)) {
-      known.ids[known.count][0] = vendor;
-      known.ids[known.count++][1] = product;
+      with_interface.ids[with_interface.count][0] = vendor;
+      with_interface.ids[with_interface.count++][1] = product;
     }
   }
   api.destroy_list(list);
 }
 
-bool known_to_class(const Known& known, unsigned vendor, unsigned product) {
-  for (std::size_t i = 0; i < known.count; ++i) {
-    if (known.ids[i][0] == vendor && known.ids[i][1] == product) return true;
+bool shows_the_class(const ClassDevices& with_interface, unsigned vendor, unsigned product) {
+  for (std::size_t i = 0; i < with_interface.count; ++i) {
+    if (with_interface.ids[i][0] == vendor && with_interface.ids[i][1] == product) return true;
   }
   return false;
 }
@@ -172,8 +172,8 @@ bool read_usb_devices(UsbDevices& devices, const InterfaceClass& driver_class) {
   if (api.get_class_devs != nullptr && api.enum_device_info != nullptr &&
       api.get_registry_property != nullptr && api.get_device_property != nullptr &&
       api.destroy_list != nullptr) {
-    static Known known;
-    with_class(api, driver_class, known);
+    static ClassDevices with_interface;
+    read_class_devices(api, driver_class, with_interface);
     const HDEVINFO list = api.get_class_devs(nullptr, L"USB", nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);
     read = list != INVALID_HANDLE_VALUE;
     static wchar_t ids[ids_capacity];
@@ -189,7 +189,7 @@ bool read_usb_devices(UsbDevices& devices, const InterfaceClass& driver_class) {
           !interface_kind(ids, kind) || device->interface_count == usb_interfaces_capacity) {
         continue;
       }
-      kind.driver_works = driver_works(api, list, node) && known_to_class(known, vendor, product);
+      kind.driver_works = driver_works(api, list, node) && shows_the_class(with_interface, vendor, product);
       device->interfaces[device->interface_count++] = kind;
     }
     if (read) api.destroy_list(list);
