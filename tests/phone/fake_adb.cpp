@@ -472,6 +472,22 @@ void leave_holder(bool away) {
 #endif
 }
 
+#ifdef _WIN32
+// Runs a command line and ends as it ends, its exit status handed on
+// unchanged; the given status where it cannot start.
+int run_to_its_end(std::string command_line, STARTUPINFOA& startup, int not_started) {
+  PROCESS_INFORMATION started{};
+  if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &started) == 0) {
+    return not_started;
+  }
+  WaitForSingleObject(started.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(started.hProcess, &code);
+  return static_cast<int>(code);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -502,29 +518,17 @@ int main(int argc, char** argv) {
     pause_for(60);
     return 0;
   }
-#endif
-#ifdef _WIN32
+#else
   // Not adb's: starts a program beside this one with a variable set that
   // Wine would otherwise set itself (COMSPEC), and ends as it ends.
   if (argc == 4 && std::string(argv[1]) == "--with") {
     const std::string entry = argv[2];
     const std::size_t equals = entry.find('=');
     SetEnvironmentVariableA(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
-    std::string command_line = argv[3];
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &started) == 0) {
-      return 127;
-    }
-    WaitForSingleObject(started.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(started.hProcess, &code);
-    return static_cast<int>(code);
+    return run_to_its_end(argv[3], startup, 127);
   }
-#endif
-#ifdef _WIN32
   // Not adb's: a stand-in for cmd.exe, named by COMSPEC, that hands on the
   // exit status of what it runs as Windows' cmd.exe does (Wine's turns 259
   // into 0). It knows the two redirections the programs write.
@@ -549,15 +553,7 @@ int main(int argc, char** argv) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = error;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &started) == 0) {
-      return 9009;
-    }
-    WaitForSingleObject(started.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(started.hProcess, &code);
-    return static_cast<int>(code);
+    return run_to_its_end(line, startup, 9009);
   }
 #endif
   const std::filesystem::path folder = own_folder();
