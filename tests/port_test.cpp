@@ -198,6 +198,40 @@ TEST(CallEnd, TheProcessSaysWhetherItEndedFirst) {
   }
 }
 
+// A query's limit on Windows, from what its threads know without touching
+// the output's handle: the watcher ends the call first, then cancels the
+// reader's I/O until it stops. Whether the run goes on is the call's own
+// status only where the output came whole.
+TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
+  struct Case {
+    const char* name;
+    bool interpreter_ended;
+    sys::OutputAtLimit known;
+    bool past;
+  };
+  // What the threads know: read to the end, a process of the job running,
+  // a read cancelled.
+  const Case cases[] = {
+      {"ended_and_read_to_the_end", true, {true, false, false}, false},
+      // Every writer had gone: what is left in the pipe is read as it is.
+      {"ended_with_output_still_unread", true, {false, false, false}, false},
+      {"ended_but_a_process_outside_the_job_holds_the_pipe", true, {false, false, true}, true},
+      {"ended_but_a_process_of_the_job_still_runs", true, {false, true, false}, true},
+      {"not_ended_at_the_limit", false, {true, false, false}, true},
+      {"not_ended_and_still_read", false, {false, true, true}, true},
+      // The cancel met the reader writing passed-on output to a console
+      // that a selection held: the write goes again, and no read failed.
+      {"a_cancelled_console_write", true, {false, false, false}, false},
+      // A process still running that no longer holds the pipe once the
+      // reader had its whole output.
+      {"read_to_the_end_while_the_job_still_runs", true, {true, true, false}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::past_its_limit(true, c.interpreter_ended, sys::output_cut(c.known)), c.past)
+        << c.name;
+  }
+}
+
 // Whether the program on adb's port is the adb the programs run: the same
 // file, found as the shell finds the command, by whatever path.
 TEST(OwnAdb, IsTheFileTheShellRuns) {

@@ -20,10 +20,14 @@ void pass_on(const char* bytes, std::size_t size) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD written = 0;
   for (std::size_t at = 0; at < size; at += written) {
-    if (WriteFile(out, bytes + at, static_cast<DWORD>(size - at), &written, nullptr) == 0 ||
-        written == 0) {
-      return;
+    written = 0;
+    if (WriteFile(out, bytes + at, static_cast<DWORD>(size - at), &written, nullptr) != 0) {
+      if (written == 0) return;
+      continue;
     }
+    // A call's limit cancels this thread's I/O, whichever it is: a write to
+    // a console that a selection holds is written again, not lost.
+    if (GetLastError() != ERROR_OPERATION_ABORTED) return;
   }
 #else
   std::fwrite(bytes, 1, size, stdout);

@@ -36,6 +36,23 @@ constexpr bool past_its_limit(bool limit_came, bool exited_first, bool output_cu
   return output_cut || (limit_came && !exited_first);
 }
 
+// What the program knows of a query's output when its limit comes, learnt
+// without touching the output's handle: on Windows a call on a synchronous
+// pipe waits for the read another thread has pending on it.
+struct OutputAtLimit {
+  bool read_to_end;     // the reader had reached the output's end
+  bool job_running;     // a process of the call's job still ran
+  bool read_cancelled;  // a read of the output was cancelled once the call
+                        // was ended: a process outside the job held it open
+};
+
+// Output that a process still held open at the limit is cut; output whose
+// every writer had gone is whole, however far it was read. A cancelled write
+// of passed-on output to the console is no read, and is written again.
+constexpr bool output_cut(const OutputAtLimit& known) {
+  return !known.read_to_end && (known.job_running || known.read_cancelled);
+}
+
 // A handle of Windows 7's console: a pseudo-handle, its low two bits set,
 // of a character file. No handle list may hold one.
 constexpr bool is_console_pseudo_handle(unsigned long long value, bool character_file) {
@@ -50,11 +67,11 @@ struct Call {
   void* watcher;    // ends a query at its limit while its output is read
   void* read_done;  // set once the query's output is no longer read
   void* reader;     // the thread that reads it
-  void* output;     // the pipe it is read from
   unsigned limit_ms;
   volatile long timed_out;     // its limit came
   volatile long exited_first;  // its process had exited by itself by then
-  volatile long cut;           // its output was still open at the limit
+  volatile long read_to_end;   // its output had been read to the end by then
+  volatile long job_running;   // a process of its job still ran then
 #else
   int pid;
   int terminal;  // the terminal handed to the call, or -1

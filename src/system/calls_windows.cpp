@@ -136,15 +136,27 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
   call.limit_ms = limit_s * 1000;
   call.timed_out = 0;
   call.exited_first = 0;
-  call.cut = 0;
+  call.read_to_end = 0;
+  call.job_running = 0;
   return true;
+}
+
+// Whether a process of the call's job still runs: one that outlived cmd.exe
+// may hold the call's output. Without a job nothing tells.
+bool job_running(const Call& call) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  return call.job != nullptr &&
+         QueryInformationJobObject(call.job, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof accounting, nullptr) != 0 &&
+         accounting.ActiveProcesses > 0;
 }
 
 // Ends whatever of the call still runs. A process that had ended by itself
 // when the limit came is judged by its own status, as its output, where it is
-// read, is by whether the read was cut.
+// read, is by whether a process still held it.
 void end(Call& call) {
   if (WaitForSingleObject(call.process, 0) == WAIT_OBJECT_0) InterlockedExchange(&call.exited_first, 1);
+  if (job_running(call)) InterlockedExchange(&call.job_running, 1);
   InterlockedExchange(&call.timed_out, 1);
   if (call.job == nullptr || TerminateJobObject(call.job, 1) == 0) {
     TerminateProcess(call.process, 1);
@@ -167,25 +179,21 @@ bool past_limit(const Call& call, const HANDLE* objects, DWORD count) {
 }
 
 // A query's watcher: the call must both end and have its output read to the
-// end within the limit. At the limit the read, wherever it stands, is
-// cancelled until the reader says it has stopped, as a process that left
-// the job may still hold the pipe open.
+// end within the limit. It makes no call on the output's handle: the handle
+// is synchronous, so Windows would hold any call on it until the reader's
+// pending read returns, which waits for adb. At the limit the call is ended first;
+// then the reader's I/O, wherever it stands, is cancelled until the reader
+// says it has stopped, as a process that left the job may still hold the
+// pipe open. The reader tells a cancelled read by the error it met.
 DWORD WINAPI watch(LPVOID argument) {
   Call& call = *static_cast<Call*>(argument);
   const HANDLE objects[] = {call.process, call.read_done};
   if (past_limit(call, objects, 2)) {
-    // Output that some process still holds open at the limit is cut, even
-    // where the interpreter has exited; output whose every writer is gone
-    // is whole, however far it was read.
-    DWORD available = 0;
-    if (PeekNamedPipe(call.output, nullptr, 0, nullptr, &available, nullptr) != 0) {
-      InterlockedExchange(&call.cut, 1);
-    }
+    if (WaitForSingleObject(call.read_done, 0) == WAIT_OBJECT_0) InterlockedExchange(&call.read_to_end, 1);
     end(call);
   }
-  // A read cancelled is output cut: the call did not end within its limit.
   while (WaitForSingleObject(call.read_done, 0) == WAIT_TIMEOUT) {
-    if (CancelSynchronousIo(call.reader) != 0) InterlockedExchange(&call.cut, 1);
+    CancelSynchronousIo(call.reader);
     WaitForSingleObject(call.read_done, 50);
   }
   return 0;
@@ -196,8 +204,9 @@ void close_handle(void*& handle) {
   handle = nullptr;
 }
 
-// How the call ended.
-Outcome finish(Call& call) {
+// How the call ended; read_cancelled: a read of its output failed, as one
+// the watcher cancelled does.
+Outcome finish(Call& call, bool read_cancelled) {
   // An ended process is gone at once; the bound only guards against a
   // system that does not end it. Whether it ended is the process's own
   // signal, never its exit code: 259, STILL_ACTIVE's value, is a status too.
@@ -208,7 +217,11 @@ Outcome finish(Call& call) {
   close_handle(call.job);
   close_handle(call.read_done);
   close_handle(call.reader);
-  if (!known || past_its_limit(call.timed_out != 0, call.exited_first != 0, call.cut != 0)) {
+  const bool limit_came = call.timed_out != 0;
+  const bool cut = limit_came && output_cut({.read_to_end = call.read_to_end != 0,
+                                             .job_running = call.job_running != 0,
+                                             .read_cancelled = read_cancelled});
+  if (!known || past_its_limit(limit_came, call.exited_first != 0, cut)) {
     return {End::past_limit, 0};
   }
   return {End::exited, static_cast<int>(code)};
@@ -222,7 +235,7 @@ Outcome run_command(const char* line, unsigned limit_s) {
   if (!start(call, line, nullptr, limit_s)) return {End::not_started, 0};
   const HANDLE objects[] = {call.process};
   if (past_limit(call, objects, 1)) end(call);
-  return finish(call);
+  return finish(call, false);
 }
 
 void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes) {
@@ -239,7 +252,6 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
   const bool started = start(call, line, write_end, limit_s);
   CloseHandle(write_end);
   // The watcher cancels this thread's read at the limit.
-  call.output = read_end;
   call.read_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &call.reader,
                   THREAD_TERMINATE, FALSE, 0);
@@ -253,7 +265,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
     CloseHandle(read_end);
     if (started) {
       end(call);
-      finish(call);
+      finish(call, false);
     }
     close_handle(call.read_done);
     close_handle(call.reader);
@@ -278,9 +290,15 @@ Outcome close_query(Query& query) {
   SetEvent(call.read_done);
   WaitForSingleObject(call.watcher, INFINITE);
   close_handle(call.watcher);
-  if (query.output != nullptr) std::fclose(query.output);
+  bool read_cancelled = false;
+  if (query.output != nullptr) {
+    // The runtime ends the output at a failed read, and marks the stream so;
+    // a broken pipe is the output's plain end.
+    read_cancelled = std::ferror(query.output) != 0;
+    std::fclose(query.output);
+  }
   query.output = nullptr;
-  return finish(call);
+  return finish(call, read_cancelled);
 }
 
 }  // namespace sys

@@ -207,8 +207,9 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
 std::string status_after(int calls, long long status) {
   return "status_after " + std::to_string(calls) + " " + std::to_string(status) + "\n";
 }
-std::string holding_after(int calls, bool away) {
-  return "hold_after " + std::to_string(calls) + (away ? " away" : "") + "\n";
+std::string holding_after(int calls, bool away, bool stuck = false) {
+  return "hold_after " + std::to_string(calls) + (away ? " away" : "") + (stuck ? " stuck" : "") +
+         "\n";
 }
 
 // An exit status that is only adb's, whatever its value: on Windows one
@@ -920,6 +921,18 @@ std::vector<Scenario> scenarios() {
        .folder_left = true},
       {.name = "stops_when_a_quiet_list_is_held_open_out_of_reach",
        .setup = with_limit({O, holding_after(1, true) + phone()}, short_limit),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_adb_silent, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
+      // adb stuck as well: ended at the limit, while the process out of its
+      // reach still holds the output, whose read the limit ends too. On
+      // Windows nothing may wait on that pipe's handle while it is read.
+      {.name = "stops_when_a_stuck_quiet_list_is_held_open_out_of_reach",
+       .setup = with_limit({O, holding_after(1, true, true) + phone()}, short_limit),
        .steps = answer_1,
        .transcript = "not_started.txt",
        .reason = {reason_adb_silent, {}},
@@ -1849,7 +1862,7 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
   }
   // A process put out of the call's reach is not the program's to end.
   if (hangs_after(s.setup.phone) >= 0 ||
-      (holds_after(s.setup.phone) >= 0 && s.setup.phone.find(" away\n") == std::string::npos)) {
+      (holds_after(s.setup.phone) >= 0 && s.setup.phone.find(" away") == std::string::npos)) {
     const std::vector<std::string> left = left_running(dir.path());
     EXPECT_EQ(left, std::vector<std::string>{}) << "a call's processes outlived it";
   }

@@ -23,12 +23,14 @@
 //                          next one itself, before it reaches the device
 //                          ("error: closed", exit 1, logged "closed: ARGS"),
 //                          as on a cable's blip; once
-//   hold_after N [away]    adb answers N more calls, then answers the next
+//   hold_after N [away] [stuck]
+//                          adb answers N more calls, then answers the next
 //                          and leaves a process behind that holds its output
 //                          open for 10 s, as adb that starts its server from
 //                          a piped call; "away" puts that process out of the
 //                          call's reach (a session of its own, a process
-//                          broken away from the call's job)
+//                          broken away from the call's job); "stuck": that
+//                          call then never ends
 // "device" starts a device; every line after it describes that device, up to
 // the next "device":
 //   device SERIAL [STATE]  an attached device, in the state "device" (attached
@@ -109,6 +111,7 @@ struct Adb {
   int closed_after = -1;
   int hold_after = -1;
   bool hold_away = false;
+  bool hold_stuck = false;
   bool sets_quick_edit = false;
 };
 
@@ -155,7 +158,10 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
       if (word == "closed_after") adb.closed_after = std::stoi(name);
       if (word == "hold_after") {
         adb.hold_after = std::stoi(name);
+        std::string more;
+        words >> more;
         adb.hold_away = state == "away";
+        adb.hold_stuck = state == "stuck" || more == "stuck";
       }
       continue;
     }
@@ -184,7 +190,8 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
   if (adb.sets_quick_edit) out << "sets_quick_edit\n";
   if (adb.closed_after >= 0) out << "closed_after " << adb.closed_after << "\n";
   if (adb.hold_after >= 0) {
-    out << "hold_after " << adb.hold_after << (adb.hold_away ? " away" : "") << "\n";
+    out << "hold_after " << adb.hold_after << (adb.hold_away ? " away" : "")
+        << (adb.hold_stuck ? " stuck" : "") << "\n";
   }
   for (const Phone& phone : devices) {
     out << "device " << (phone.serial.empty() ? "-" : phone.serial)
@@ -619,5 +626,6 @@ int main(int argc, char** argv) {
   std::fputs(answer.err.c_str(), stderr);
   std::fflush(stdout);
   if (hold) leave_holder(adb.hold_away);
+  if (hold && adb.hold_stuck) hang();
   return odd_status ? static_cast<int>(adb.status) : answer.status;
 }
