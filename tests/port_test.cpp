@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "adb/settings.hpp"
 #include "system/calls.hpp"
+#include "system/hex.hpp"
 #include "system/port.hpp"
 #include "system/usb.hpp"
 
@@ -70,6 +72,8 @@ TEST(ProcNetTcp, FindsTheListenerOnThePort) {
       {"none", tcp_header, 5037, 0},
       {"empty", "", 5037, 0},
       {"short_row", tcp_header + "   0: 0100007F:13AD 00000000:0000 0A\n", 5037, 0},
+      {"port_field_too_long", tcp_header + tcp_row("0100007F:013AD", "0A", "277983"), 5037, 0},
+      {"state_field_too_long", tcp_header + tcp_row("0100007F:13AD", "00A", "277983"), 5037, 0},
   };
   for (const ProcCase& c : cases) {
     std::string bytes = c.table;
@@ -232,6 +236,26 @@ TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
   }
 }
 
+// The system tables' hexadecimal fields, read to their width and no
+// further: a value can never outgrow what the field holds.
+TEST(HexField, ReadsExactlyItsWidth) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    int value;
+  };
+  const Case cases[] = {
+      {"2717", 4, 0x2717}, {"ff48&REV", 4, 0xff48}, {"FF", 2, 0xff},  {"0A", 2, 0x0a},
+      {"13AD", 4, 0x13ad}, {"2717ffffffff", 4, 0x2717}, {"27", 4, -1}, {"27g7", 4, -1},
+      {"", 2, -1},         {"-1", 2, -1},         {"ffff", 0, -1},    {"fffff", 5, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys::hex_field(c.text, c.width), c.value) << c.text << " " << c.width;
+    std::wstring wide(c.text, c.text + std::strlen(c.text));
+    EXPECT_EQ(sys::hex_field(wide.c_str(), c.width), c.value) << c.text << " as UTF-16";
+  }
+}
+
 // Whether the program on adb's port is the adb the programs run: the same
 // file, found as the shell finds the command, by whatever path.
 TEST(OwnAdb, IsTheFileTheShellRuns) {
@@ -279,8 +303,10 @@ TEST(UsbTree, GroupsEachInterfaceWithItsDevice) {
   interface_of("1-1:1.1", "FF", "42", "01");
   device("1-1.4", "046d", "c31c");
   interface_of("1-1.4:1.0", "03", "01", "01");
-  // A device whose files cannot be read, and an interface of no device.
+  // A device whose files cannot be read, one whose vendor has more digits
+  // than a vendor can, and an interface of no device.
   write("1-2", "idVendor", "2717");
+  device("1-3", "127170000", "ff48");
   interface_of("1-9:1.0", "ff", "42", "03");
 
   static sys::UsbDevices devices;

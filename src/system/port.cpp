@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "system/hex.hpp"
 #include "system/lines.hpp"
 
 namespace sys {
@@ -13,20 +14,22 @@ unsigned long u32_at(const unsigned char* bytes) {
          static_cast<unsigned long>(bytes[2]) << 16U | static_cast<unsigned long>(bytes[3]) << 24U;
 }
 
-// A whole field in the given base, or 0 where it is not one.
-unsigned long number(const char* field, unsigned base) {
+// A whole decimal field, or 0 where it is not one.
+unsigned long decimal(const char* field) {
   unsigned long value = 0;
   if (*field == '\0') return 0;
   for (; *field != '\0'; ++field) {
-    const char c = *field;
-    const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
-                           : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
-                           : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
-                                                  : base;
-    if (digit >= base || value > (ULONG_MAX - digit) / base) return 0;
-    value = value * base + digit;
+    if (*field < '0' || *field > '9') return 0;
+    const auto digit = static_cast<unsigned long>(*field - '0');
+    if (value > (ULONG_MAX - digit) / 10) return 0;
+    value = value * 10 + digit;
   }
   return value;
+}
+
+// A field that is exactly one hexadecimal number of its width, or -1.
+int hex_only(const char* field, std::size_t width) {
+  return std::strlen(field) == width ? hex_field(field, width) : -1;
 }
 
 }  // namespace
@@ -48,10 +51,11 @@ unsigned long listening_inode(std::FILE* table, unsigned port) {
     }
     if (count < 10) continue;
     const char* const colon = std::strrchr(fields[1], ':');
-    if (colon == nullptr || number(colon + 1, 16) != port || number(fields[3], 16) != 0x0A) {
+    if (colon == nullptr || hex_only(colon + 1, 4) != static_cast<int>(port) ||
+        hex_only(fields[3], 2) != 0x0A) {
       continue;
     }
-    const unsigned long inode = number(fields[9], 10);
+    const unsigned long inode = decimal(fields[9]);
     if (inode != 0) return inode;
   }
   return 0;

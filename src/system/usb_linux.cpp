@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "system/hex.hpp"
 #include "system/usb.hpp"
 
 namespace sys {
@@ -12,29 +13,19 @@ namespace {
 // A device's name in the tree ("1-1.4", "usb2"), far longer than any.
 constexpr std::size_t name_capacity = 64;
 
-// A whole hexadecimal value from a one-line file, or -1.
-long hex_file(const char* folder, const char* entry, const char* file) {
+// A one-line file that holds a hexadecimal field of the width given, or -1.
+int hex_file(const char* folder, const char* entry, const char* file, std::size_t width) {
   char path[512];
   if (std::snprintf(path, sizeof path, "%s/%s/%s", folder, entry, file) >= static_cast<int>(sizeof path)) {
     return -1;
   }
   std::FILE* in = std::fopen(path, "r");
   if (in == nullptr) return -1;
-  long value = 0;
-  int digits = 0;
-  for (int c = std::getc(in); c != EOF && c != '\n' && digits <= 8; c = std::getc(in), ++digits) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) {
-      digits = 9;
-      break;
-    }
-    value = value * 16 + digit;
-  }
+  char line[8] = {};
+  const bool read = std::fgets(line, sizeof line, in) != nullptr;
   std::fclose(in);
-  return digits == 0 || digits > 8 ? -1 : value;
+  const std::size_t length = std::strcspn(line, "\n");
+  return read && length == width ? hex_field(line, width) : -1;
 }
 
 }  // namespace
@@ -52,8 +43,8 @@ bool read_usb_tree(const char* folder, UsbDevices& devices) {
         devices.count == usb_devices_capacity) {
       continue;
     }
-    const long vendor = hex_file(folder, name, "idVendor");
-    const long product = hex_file(folder, name, "idProduct");
+    const long vendor = hex_file(folder, name, "idVendor", 4);
+    const long product = hex_file(folder, name, "idProduct", 4);
     if (vendor < 0 || product < 0) continue;
     UsbDevice& device = devices.items[devices.count];
     device.vendor = static_cast<unsigned>(vendor);
@@ -70,11 +61,11 @@ bool read_usb_tree(const char* folder, UsbDevices& devices) {
     for (std::size_t i = 0; i < devices.count; ++i) {
       if (std::strlen(names[i]) != length || std::strncmp(names[i], name, length) != 0) continue;
       UsbDevice& device = devices.items[i];
-      const long class_code = hex_file(folder, name, "bInterfaceClass");
-      const long subclass = hex_file(folder, name, "bInterfaceSubClass");
-      const long protocol = hex_file(folder, name, "bInterfaceProtocol");
-      if (class_code < 0 || class_code > 0xFF || subclass < 0 || subclass > 0xFF || protocol < 0 ||
-          protocol > 0xFF || device.interface_count == usb_interfaces_capacity) {
+      const long class_code = hex_file(folder, name, "bInterfaceClass", 2);
+      const long subclass = hex_file(folder, name, "bInterfaceSubClass", 2);
+      const long protocol = hex_file(folder, name, "bInterfaceProtocol", 2);
+      if (class_code < 0 || subclass < 0 || protocol < 0 ||
+          device.interface_count == usb_interfaces_capacity) {
         break;
       }
       device.interfaces[device.interface_count++] = {static_cast<unsigned char>(class_code),

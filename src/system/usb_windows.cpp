@@ -8,6 +8,7 @@
 
 #include <cwchar>
 
+#include "system/hex.hpp"
 #include "system/system_library.hpp"
 #include "system/usb.hpp"
 
@@ -40,28 +41,16 @@ constexpr PropertyKey problem_code_key{
 // An ID list's bytes: strings of UTF-16, the last one empty.
 constexpr DWORD ids_capacity = 4096;
 
-// The hexadecimal digits after a mark in an ID, or -1.
-long hex_after(const wchar_t* id, const wchar_t* mark, int digits) {
+// The hexadecimal field of the width given after a mark in an ID, or -1.
+int hex_after(const wchar_t* id, const wchar_t* mark, std::size_t width) {
   const wchar_t* at = std::wcsstr(id, mark);
-  if (at == nullptr) return -1;
-  at += std::wcslen(mark);
-  long value = 0;
-  for (int i = 0; i < digits; ++i) {
-    const wchar_t c = at[i];
-    const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
-                      : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                      : c >= L'A' && c <= L'F' ? c - L'A' + 10
-                                               : -1;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
+  return at == nullptr ? -1 : hex_field(at + std::wcslen(mark), width);
 }
 
 // A node's vendor and product, from its first hardware ID.
 bool identify(const wchar_t* ids, unsigned& vendor, unsigned& product) {
-  const long v = hex_after(ids, L"VID_", 4);
-  const long p = hex_after(ids, L"PID_", 4);
+  const int v = hex_after(ids, L"VID_", 4);
+  const int p = hex_after(ids, L"PID_", 4);
   if (v < 0 || p < 0) return false;
   vendor = static_cast<unsigned>(v);
   product = static_cast<unsigned>(p);
@@ -72,9 +61,9 @@ bool identify(const wchar_t* ids, unsigned& vendor, unsigned& product) {
 // USB\Class_ff&SubClass_42&Prot_01. A composite device's own node has none.
 bool interface_kind(const wchar_t* ids, UsbInterface& kind) {
   for (const wchar_t* id = ids; *id != L'\0'; id += std::wcslen(id) + 1) {
-    const long class_code = hex_after(id, L"Class_", 2);
-    const long subclass = hex_after(id, L"SubClass_", 2);
-    const long protocol = hex_after(id, L"Prot_", 2);
+    const int class_code = hex_after(id, L"Class_", 2);
+    const int subclass = hex_after(id, L"SubClass_", 2);
+    const int protocol = hex_after(id, L"Prot_", 2);
     if (std::wcsstr(id, L"DevClass_") != nullptr || class_code < 0 || subclass < 0 || protocol < 0) {
       continue;
     }
@@ -85,13 +74,18 @@ bool interface_kind(const wchar_t* ids, UsbInterface& kind) {
   return false;
 }
 
+// A property's strings, ended by two NULs past the size Windows gives: a
+// value stored without its own NULs, or cut short, carries nothing of the
+// node read before.
 bool ids_of(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node, DWORD property, wchar_t* ids) {
   DWORD type = 0;
-  ids[0] = L'\0';
-  ids[1] = L'\0';
-  // Two NULs past what is read, so that a list cut short still ends.
-  return api.get_registry_property(list, &node, property, &type, reinterpret_cast<PBYTE>(ids),
-                                   (ids_capacity - 2) * sizeof(wchar_t), nullptr) != 0;
+  DWORD size = 0;
+  const bool read = api.get_registry_property(list, &node, property, &type, reinterpret_cast<PBYTE>(ids),
+                                              (ids_capacity - 2) * sizeof(wchar_t), &size) != 0;
+  const DWORD length = read && size / sizeof(wchar_t) <= ids_capacity - 2 ? size / sizeof(wchar_t) : 0;
+  ids[length] = L'\0';
+  ids[length + 1] = L'\0';
+  return read;
 }
 
 // Vendors and products that show an interface of the class: adb finds a
