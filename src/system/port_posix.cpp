@@ -1,6 +1,7 @@
 // The listener found through /proc: the socket's inode in the kernel's TCP
 // tables, the process holding that socket, and its executable.
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "system/command_search.hpp"
 #include "system/port.hpp"
 
 namespace sys {
@@ -84,26 +86,30 @@ Listener port_listener(unsigned port) {
 }
 
 bool is_command(const PathChar* path, Command command) {
-  struct stat file {};
-  if (stat(path, &file) != 0) return false;
-  // The shell's own search: the first executable of that name on PATH.
-  const char* folder = std::getenv("PATH");
-  if (folder == nullptr) return false;
-  while (*folder != '\0') {
-    const char* const end = std::strchr(folder, ':');
-    const std::size_t length = end == nullptr ? std::strlen(folder) : static_cast<std::size_t>(end - folder);
-    char candidate[path_capacity + 1];
-    const int size = std::snprintf(candidate, sizeof candidate, "%.*s%s%s", static_cast<int>(length),
-                                   folder, length == 0 ? "" : "/", command.name);
-    struct stat found {};
-    if (size > 0 && static_cast<std::size_t>(size) < sizeof candidate &&
-        access(candidate, X_OK) == 0 && stat(candidate, &found) == 0 && S_ISREG(found.st_mode)) {
-      return found.st_dev == file.st_dev && found.st_ino == file.st_ino;
-    }
-    if (end == nullptr) break;
-    folder = end + 1;
+  const auto runs = [](const char* candidate) {
+    struct stat file {};
+    return access(candidate, X_OK) == 0 && stat(candidate, &file) == 0 && S_ISREG(file.st_mode);
+  };
+  static char found[path_capacity + 1];
+  if (!find_command<char>({nullptr, std::getenv("PATH"), ':', '/', nullptr}, command.name, runs, found,
+                          sizeof found)) {
+    return false;
   }
-  return false;
+  struct stat file {};
+  struct stat shells {};
+  if (stat(path, &file) == 0) {
+    return stat(found, &shells) == 0 && shells.st_dev == file.st_dev && shells.st_ino == file.st_ino;
+  }
+  // An adb replaced by an update while its server runs: the server's file is
+  // gone, and the system names it by its old path with this mark. That path
+  // is still where the shell finds adb.
+  constexpr char deleted[] = " (deleted)";
+  const std::size_t length = std::strlen(path);
+  const std::size_t mark = sizeof deleted - 1;
+  if (length <= mark || std::strcmp(path + length - mark, deleted) != 0) return false;
+  static char resolved[PATH_MAX];
+  return realpath(found, resolved) != nullptr && std::strlen(resolved) == length - mark &&
+         std::strncmp(resolved, path, length - mark) == 0;
 }
 
 bool port_reserved(unsigned /*port*/) { return false; }

@@ -2065,7 +2065,12 @@ TEST(BlockedSignals, StillEndAStuckCallAtItsLimit) {
 // file by whatever path. A copy of adb elsewhere is another program.
 struct ServerCase {
   const char* name;
-  bool own;  // the listener is the program's own adb, else a copy elsewhere
+  // Where the listener's file is: the program's own adb, a copy in a folder
+  // off PATH, or a copy in a folder PATH names after the program's.
+  enum class Listener { own, elsewhere, later_on_path } listener;
+  // The listener's file replaced by another, as an update replaces adb
+  // while its server runs.
+  bool replaced = false;
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
@@ -2085,25 +2090,38 @@ TEST_P(Server, IsNamedOnlyWhereItIsAnotherProgram) {
                                "ANDROID_ADB_SERVER_PORT=" + std::to_string(port));
   Launch launch = prepare(dir.path(), setup);
   std::string server = dir.path() + "/adb";
-  if (!c.own) {
+  using Listener = ServerCase::Listener;
+  if (c.listener != Listener::own) {
     std::filesystem::create_directory(dir.path() + "/other");
     server = dir.path() + "/other/adb";
     std::filesystem::copy_file(dir.path() + "/adb", server);
   }
+  if (c.listener == Listener::later_on_path) {
+    for (std::string& entry : launch.env) {
+      if (entry.rfind("PATH=", 0) == 0) entry += ":" + dir.path() + "/other";
+    }
+  }
   Process listening = start({{server, "--listen", std::to_string(port)}, dir.path(), {}});
   ASSERT_TRUE(wait_for_output(listening, "listening", 10s)) << listening.out;
+  if (c.replaced) {
+    std::filesystem::copy_file(server, server + ".new");
+    std::filesystem::rename(server + ".new", server);
+  }
   Process run = start(launch);
   Clock::time_point last_typed;
   ASSERT_TRUE(play(answer_1, run, last_typed));
   stop(listening);
-  const std::string holder_line = to_gbk("占用adb端口的程序：") + server + "\n";
+  const std::string holder_line = to_gbk("占用adb端口的程序：") + server;
   EXPECT_NE(run.out.find(to_gbk(reason_adb_silent)), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(holder_line) != std::string::npos, !c.own) << run.out;
+  EXPECT_EQ(run.out.find(holder_line) != std::string::npos, c.listener != Listener::own) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Listeners, Server,
-                         testing::Values(ServerCase{"its_own_adb", true},
-                                         ServerCase{"a_copy_elsewhere", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Listeners, Server,
+    testing::Values(ServerCase{"its_own_adb", ServerCase::Listener::own},
+                    ServerCase{"its_own_adb_replaced_while_it_runs", ServerCase::Listener::own, true},
+                    ServerCase{"a_copy_elsewhere", ServerCase::Listener::elsewhere},
+                    ServerCase{"a_copy_later_on_path", ServerCase::Listener::later_on_path}),
                          [](const testing::TestParamInfo<ServerCase>& p) {
                            return std::string(p.param.name);
                          });
