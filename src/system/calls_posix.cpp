@@ -54,23 +54,43 @@ void on_alarm(int /*signal*/) {
   if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
 }
 
-// Ctrl+Z stops the call, which has the keyboard: the whole job the program
-// is in stops with it (the rest of a pipeline too), so that its shell sees
-// it stopped; when the job goes on again the call does too, with its limit
-// counted afresh, as the time it was stopped was the user's. Sent on in the
-// background, the program leaves the keyboard to the shell.
+// The terminal that is the program's, where it is in its foreground; -1
+// where there is none.
+int foreground_terminal() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp()) return fd;
+  }
+  return -1;
+}
+
+// Whether the call was stopped by the terminal: Ctrl+Z, or a call in the
+// background that read or wrote it. Another program's SIGSTOP is not.
+bool stopped_by_terminal(int signal) {
+  const bool on_terminal = isatty(STDIN_FILENO) == 1 || isatty(STDOUT_FILENO) == 1 ||
+                           isatty(STDERR_FILENO) == 1;
+  return on_terminal && (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU);
+}
+
+// A call the terminal stopped stops the whole job the program is in (the
+// rest of a pipeline too), as the terminal's own stop would, so that its
+// shell sees it stopped; when the job goes on again the call does too, with
+// its limit counted afresh, as the time it was stopped was the user's. The
+// call gets the keyboard where the job is in the foreground by then (fg),
+// whether or not it was as the call started; sent on in the background
+// (bg), the program leaves the keyboard to the shell. A call stopped by
+// another program stops alone: the program waits for it within its limit.
 void on_child(int /*signal*/) {
   const int saved_errno = errno;
   const auto group = static_cast<pid_t>(running_group);
   siginfo_t stopped{};
   if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &stopped, WSTOPPED | WNOHANG) == 0 &&
-      stopped.si_pid == group) {
+      stopped.si_pid == group && stopped_by_terminal(stopped.si_status)) {
     alarm(0);
     hand_terminal(running_terminal, getpgrp(), {getpgrp(), group});
-    // A stop that came from the keyboard stops the job, as the keyboard's
-    // own would; one from elsewhere stops only the program with its call.
-    kill(running_terminal >= 0 ? -getpgrp() : getpid(), SIGTSTP);
-    hand_terminal(running_terminal, group, {getpgrp(), group});
+    kill(-getpgrp(), SIGTSTP);
+    const int terminal = foreground_terminal();
+    running_terminal = terminal;
+    hand_terminal(terminal, group, {getpgrp(), group});
     kill(-group, SIGCONT);
     if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
   }
@@ -120,15 +140,6 @@ void install_handlers() {
       handle(signal, on_ending, 0);
     }
   }
-}
-
-// The terminal that is the program's, where it is in its foreground; -1
-// where there is none.
-int foreground_terminal() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp()) return fd;
-  }
-  return -1;
 }
 
 sigset_t handled_signals() {
@@ -193,8 +204,14 @@ Outcome finish(const Call& call) {
     waited = waitpid(call.pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   alarm(0);
+  // The terminal the call has now, which a stop may have changed.
+  const sigset_t handled = handled_signals();
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &handled, &old);
+  const int terminal = running_terminal;
   running_group = 0;
-  hand_terminal(call.terminal, getpgrp(), {getpgrp(), call.pid});
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  hand_terminal(terminal, getpgrp(), {getpgrp(), call.pid});
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);

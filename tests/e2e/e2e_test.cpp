@@ -2203,29 +2203,38 @@ TEST(Killed, EndsTheCallItRunsFirst) {
 struct SuspendCase {
   const char* name;
   const char* call;  // the call that runs when Ctrl+Z is typed
-  bool piped = false;       // the program's output goes on through tee
-  bool background = false;  // sent on with bg rather than fg
+  bool piped = false;  // the program's output goes on through tee
+  // How the job is sent on: fg; bg; or bg, and fg once a call that reads
+  // the terminal has stopped the job again in the background.
+  enum class Then { fg, bg, bg_then_fg } then = Then::fg;
+  std::string adb{};  // adb's own lines of the fake phone's state
 };
 
 void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.name; }
 
 class Suspend : public testing::TestWithParam<SuspendCase> {};
 
+// A shell with job control, as a user's would be, on a terminal, with the
+// program's case laid out in dir; at its prompt.
+Process start_interactive_shell(Launch& launch) {
+  launch.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  launch.env.emplace_back("LANG=C.UTF-8");
+  launch.env.emplace_back("PS1=$ ");
+  return start_on_terminal(launch);
+}
+
 TEST_P(Suspend, StopsTheJobAndGoesOn) {
   const SuspendCase& c = GetParam();
+  using Then = SuspendCase::Then;
   // Through tee the program's output is no terminal's: its texts come as
   // GBK bytes.
   const auto shown = [&c](const std::string& text) { return c.piped ? to_gbk(text) : text; };
   TempDir dir;
   constexpr int limit = 2;
   // Every shell command takes half the limit.
-  Launch launch = prepare(dir.path(), with_limit({O, phone("eeee", "slow 1\n")}, limit));
-  // A shell with job control runs the program, as a user's would.
+  Launch launch = prepare(dir.path(), with_limit({O, c.adb + phone("eeee", "slow 1\n")}, limit));
   const std::string program = launch.argv.front();
-  launch.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  launch.env.emplace_back("LANG=C.UTF-8");
-  launch.env.emplace_back("PS1=$ ");
-  Process run = start_on_terminal(launch);
+  Process run = start_interactive_shell(launch);
   ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
   send(run, program + (c.piped ? " | /usr/bin/tee " + dir.path() + "/run.log" : "") + "\r");
   ASSERT_TRUE(wait_for_output(run, shown(press_enter), 20s)) << run.out;
@@ -2245,7 +2254,7 @@ TEST_P(Suspend, StopsTheJobAndGoesOn) {
   const std::string calls_when_stopped = read_file(log);
   std::this_thread::sleep_for(std::chrono::seconds(limit + 1));
   EXPECT_EQ(read_file(log), calls_when_stopped);
-  if (c.background) {
+  if (c.then == Then::bg) {
     // Sent on in the background, the run goes on, and what is typed goes to
     // the shell, before and after the program ends.
     send(run, "bg\r");
@@ -2253,6 +2262,20 @@ TEST_P(Suspend, StopsTheJobAndGoesOn) {
     ASSERT_TRUE(wait_for_output(run, "typed-5", 10s)) << run.out;
     ASSERT_TRUE(wait_for_output(run, shown("程序将于30s自动结束"), 60s)) << run.out;
     send(run, "wait\r");
+  } else if (c.then == Then::bg_then_fg) {
+    // In the background, the next call reads the terminal, which stops it:
+    // the job stops with it, as any job does. fg brings it back with the
+    // keyboard, and the run goes on.
+    const std::size_t sent_on = run.out.size();
+    send(run, "bg\r");
+    bool stopped_again = false;
+    for (int i = 0; i < 40 && !stopped_again; ++i) {
+      std::this_thread::sleep_for(250ms);
+      send(run, "jobs\r");
+      stopped_again = wait_for_output(run, "Stopped", 250ms, sent_on);
+    }
+    ASSERT_TRUE(stopped_again) << run.out;
+    send(run, "fg\r");
   } else {
     send(run, "fg\r");
   }
@@ -2271,11 +2294,66 @@ TEST_P(Suspend, StopsTheJobAndGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Suspend,
-    testing::Values(SuspendCase{"during_a_command", "shell pm disable-user com.xiaomi.ab"},
-                    SuspendCase{"during_a_query", "shell pm list packages -u --user 0"},
-                    SuspendCase{"in_a_pipeline", "shell pm disable-user com.xiaomi.ab", true},
-                    SuspendCase{"then_bg", "shell pm disable-user com.xiaomi.ab", false, true}),
+    testing::Values(
+        SuspendCase{"during_a_command", "shell pm disable-user com.xiaomi.ab"},
+        SuspendCase{"during_a_query", "shell pm list packages -u --user 0"},
+        SuspendCase{"in_a_pipeline", "shell pm disable-user com.xiaomi.ab", true},
+        SuspendCase{"then_bg", "shell pm disable-user com.xiaomi.ab", false, SuspendCase::Then::bg},
+        // The second device list, the quiet one that finds the phone, slow
+        // as while adb restarts its server.
+        SuspendCase{"during_a_slow_list_then_bg_then_fg", "devices\ndevices", false,
+                    SuspendCase::Then::bg_then_fg, "slow_list 1\nreads_terminal\n"}),
     [](const testing::TestParamInfo<SuspendCase>& p) { return std::string(p.param.name); });
+
+// The processes of the calls running from dir now, by their process ids.
+std::vector<pid_t> adb_processes(const std::string& dir) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path() / "exe", unreadable).string() == dir + "/adb") {
+      found.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+  }
+  return found;
+}
+
+// Another program stops a call (SIGSTOP to its process group) and lets it
+// go on a second later: the terminal had no part in it, so neither the
+// program nor the user's job stops, and the run goes through within the
+// call's limit.
+TEST(StoppedByAnotherProgram, OnlyTheCallWaits) {
+  TempDir dir;
+  // The device check, which has the keyboard, is slow enough to be stopped.
+  Launch launch = prepare(dir.path(), with_limit({O, "slow_list 2\n" + phone()}, 5));
+  const std::string program = launch.argv.front();
+  Process run = start_interactive_shell(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, program + "\r");
+  ASSERT_TRUE(logged(dir.path() + "/adb.log", "devices", 20s));
+  std::vector<pid_t> calls;
+  for (int i = 0; i < 100 && calls.empty(); ++i) {
+    calls = adb_processes(dir.path());
+    if (calls.empty()) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(calls.size(), 1U);
+  const pid_t group = getpgid(calls.front());
+  ASSERT_GT(group, 0);
+  ASSERT_EQ(kill(-group, SIGSTOP), 0);
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(kill(-group, SIGCONT), 0);
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  send(run, "1\r");
+  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 60s)) << run.out;
+  send(run, "echo \"exit \"\"status=$?\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
+  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Interrupt,

@@ -154,10 +154,10 @@ Process start_on_terminal(const Launch& launch) {
   return run;
 }
 
-bool wait_for_output(Process& run, const std::string& text,
-                     std::chrono::milliseconds timeout) {
+bool wait_for_output(Process& run, const std::string& text, std::chrono::milliseconds timeout,
+                     std::size_t from) {
   const auto deadline = Clock::now() + timeout;
-  while (run.out.find(text) == std::string::npos) {
+  while (run.out.size() < from || run.out.find(text, from) == std::string::npos) {
     if (run.out_fd < 0 || Clock::now() >= deadline) return false;
     pump(run, left_until(deadline));
   }

@@ -52,10 +52,10 @@ Process start(const Launch& launch);
 // What the terminal shows arrives as output; typing goes in as input.
 Process start_on_terminal(const Launch& launch);
 
-// Reads output until it contains text; false if the time runs out or the
-// program closes its output first.
-bool wait_for_output(Process& run, const std::string& text,
-                     std::chrono::milliseconds timeout);
+// Reads output until it contains text, from the given length of it on;
+// false if the time runs out or the program closes its output first.
+bool wait_for_output(Process& run, const std::string& text, std::chrono::milliseconds timeout,
+                     std::size_t from = 0);
 
 void send(Process& run, const std::string& input);
 void close_input(Process& run);

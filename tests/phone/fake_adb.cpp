@@ -31,6 +31,11 @@
 //                          call's reach (a session of its own, a process
 //                          broken away from the call's job); "stuck": that
 //                          call then never ends
+//   slow_list SECONDS      every device list takes that long, as while adb
+//                          restarts its server
+//   reads_terminal         every call reads the terminal once as it starts,
+//                          as adb shell passes on what is typed: a call in a
+//                          background job is stopped there (POSIX)
 // "device" starts a device; every line after it describes that device, up to
 // the next "device":
 //   device SERIAL [STATE]  an attached device, in the state "device" (attached
@@ -78,6 +83,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -113,6 +119,8 @@ struct Adb {
   bool hold_away = false;
   bool hold_stuck = false;
   bool sets_quick_edit = false;
+  int slow_list = 0;
+  bool reads_terminal = false;
 };
 
 const char* const mark_words[] = {"refuse", "protect", "keep", "ignore", "wiped"};
@@ -155,6 +163,8 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
         adb.status = std::stoll(state);
       }
       if (word == "sets_quick_edit") adb.sets_quick_edit = true;
+      if (word == "slow_list") adb.slow_list = std::stoi(name);
+      if (word == "reads_terminal") adb.reads_terminal = true;
       if (word == "closed_after") adb.closed_after = std::stoi(name);
       if (word == "hold_after") {
         adb.hold_after = std::stoi(name);
@@ -188,6 +198,8 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
   if (adb.server_fails) out << "server_fails\n";
   if (adb.status_after >= 0) out << "status_after " << adb.status_after << " " << adb.status << "\n";
   if (adb.sets_quick_edit) out << "sets_quick_edit\n";
+  if (adb.slow_list != 0) out << "slow_list " << adb.slow_list << "\n";
+  if (adb.reads_terminal) out << "reads_terminal\n";
   if (adb.closed_after >= 0) out << "closed_after " << adb.closed_after << "\n";
   if (adb.hold_after >= 0) {
     out << "hold_after " << adb.hold_after << (adb.hold_away ? " away" : "")
@@ -444,6 +456,18 @@ void log_quick_edit(const std::filesystem::path& folder, bool then_turn_on) {
 #endif
 }
 
+// Reads what was typed on the program's terminal, without waiting for it:
+// the terminal stops a reader in a background job all the same.
+void read_terminal() {
+#ifndef _WIN32
+  const int terminal = open("/dev/tty", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (terminal < 0) return;
+  char typed[64];
+  (void)!read(terminal, typed, sizeof typed);
+  close(terminal);
+#endif
+}
+
 // Counts a call down to the one a misbehaviour is for: true at that call.
 bool count_down(int& calls_left) {
   if (calls_left < 0) return false;
@@ -573,6 +597,7 @@ int main(int argc, char** argv) {
   Adb adb;
   std::vector<Phone> devices = load(state_file, adb);
   log_quick_edit(folder, adb.sets_quick_edit);
+  if (adb.reads_terminal) read_terminal();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::ofstream log(folder / "adb.log", std::ios::app);
 
@@ -600,6 +625,7 @@ int main(int argc, char** argv) {
               1};
   } else if (args.size() == 1 && args[0] == "devices") {
     log << "devices" << std::endl;
+    pause_for(adb.slow_list);
     answer.out = "List of devices attached\n";
     for (const Phone& phone : devices) {
       if (phone.state != "unplugged") answer.out += phone.serial + "\t" + listed_state(phone) + "\n";
