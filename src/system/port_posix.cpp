@@ -1,10 +1,10 @@
 // The listener found through /proc: the socket's inode in the kernel's TCP
 // tables, the process holding that socket, and its executable.
 #include <dirent.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
