@@ -63,11 +63,13 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
     const std::string text = c_string(line.text);
     const std::size_t tab = text.find('\t');
     if (tab == std::string::npos) continue;
-    const std::string serial = text.substr(0, tab);
+    std::string serial = text.substr(0, tab);
     if (serial.rfind("emulator-", 0) == 0) {
       ++emulators_listed;
       continue;
     }
+    // adb's words for a device that gives no serial.
+    if (serial == "(no serial number)" || serial == "????????????") serial.clear();
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
     const bool recovery = state == "recovery" || state == "sideload" || state == "rescue";
     devices.push_back({state == "device"                        ? adb::State::ready
@@ -149,13 +151,11 @@ bool was_ended() { return false; }
 sys::Listener port_holder() { return {false, nullptr}; }
 bool is_own_adb(const sys::PathChar* /*path*/) { return false; }
 bool port_reserved() { return false; }
-bool usb_devices(sys::UsbDevices& devices) {
-  devices.count = 0;
-  return false;
-}
+bool usb_devices(const sys::UsbVisitor& /*visitor*/) { return false; }
+void wait_for_new_devices() {}
 
-const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at,        was_ended,
-                                     port_holder,  is_own_adb,    port_reserved, usb_devices};
+const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
+                                     is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
 struct OracleChoice {
   std::optional<phone::Reason> reason;
@@ -272,7 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   asked.clear();
   aimed = "unaimed";
   static phone::Known known;
-  const std::optional<phone::Reason> reason = phone::choose_phone(fuzz_answers, known);
+  const std::optional<phone::Cause> cause = phone::choose_phone(fuzz_answers, known);
+  const std::optional<phone::Reason> reason = cause ? std::optional(cause->reason) : std::nullopt;
   const OracleChoice want_choice = oracle_choice(want_devices);
   if (reason != want_choice.reason || asked != want_choice.asked ||
       (!reason && (known.phone != want_choice.phone || aimed != want_choice.phone))) {

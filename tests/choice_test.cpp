@@ -129,9 +129,10 @@ TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
       {0b0100, {0, Judged::done}, Reason::refused},
       {0b1001, {0, Judged::failed}, Reason::refused},
       {0, {0, Judged::failed}, Reason::folder},
-      {0, {0, Judged::done}, Reason::unknown},
+      // A quiet read did not come back: its words never reached the console.
+      {0, {0, Judged::done}, Reason::unread},
       // A check that never reached the phone proves nothing either way.
-      {0, {0, Judged::unproven}, Reason::unknown},
+      {0, {0, Judged::unproven}, Reason::unread},
       // A package adb never got to the phone: running again does it.
       {0b0100, {0b0100, Judged::done}, Reason::unknown},
       {0b0101, {0b0100, Judged::failed}, Reason::unknown},
@@ -145,6 +146,62 @@ TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
     EXPECT_EQ(cause.port_holder, nullptr);
   }
 }
+
+// What the computer sees on USB, as plain records.
+namespace usb {
+
+// An interface by its class, subclass and protocol, and whether its driver
+// works (Windows).
+struct Kind {
+  unsigned char class_code;
+  unsigned char subclass;
+  unsigned char protocol;
+  bool driver_works;
+};
+
+constexpr Kind debugging{0xFF, 0x42, 0x01, true};
+constexpr Kind debugging_without_driver{0xFF, 0x42, 0x01, false};
+constexpr Kind fastboot{0xFF, 0x42, 0x03, true};
+constexpr Kind mtp{0xFF, 0xFF, 0x00, true};
+constexpr Kind ptp{0x06, 0x01, 0x01, true};
+constexpr Kind rndis{0xE0, 0x01, 0x03, true};
+constexpr Kind rndis_misc{0xEF, 0x04, 0x01, true};
+constexpr Kind storage{0x08, 0x06, 0x50, true};
+constexpr Kind hub{0x09, 0x00, 0x00, true};
+constexpr Kind keyboard{0x03, 0x01, 0x01, true};
+constexpr Kind mouse{0x03, 0x01, 0x02, true};
+
+constexpr unsigned xiaomi = 0x2717;
+constexpr unsigned google = 0x18D1;
+constexpr unsigned samsung = 0x04E8;
+
+struct Device {
+  unsigned vendor;
+  unsigned product;
+  std::vector<Kind> interfaces;
+  std::string serial{};  // empty: the device shows none
+};
+
+const Device root_hub{0x1D6B, 0x0002, {hub}};
+const Device a_keyboard{0x046D, 0xC31C, {keyboard}};
+const Device xiaomi_mouse{xiaomi, 0x5001, {mouse}};
+
+// The devices the reader below tells, and whether it can read them.
+const std::vector<Device>* attached = nullptr;
+bool readable = true;
+
+bool read(const sys::UsbVisitor& visitor) {
+  if (!readable) return false;
+  for (const Device& device : *attached) {
+    for (const Kind& kind : device.interfaces) {
+      visitor.seen(visitor.context, {device.vendor, device.product, device.serial.c_str(), kind.class_code,
+                                     kind.subclass, kind.protocol, kind.driver_works});
+    }
+  }
+  return true;
+}
+
+}  // namespace usb
 
 // What adb says, as a table: the devices it lists, each device's answer to
 // the query of all its packages, and the phone's answers to the state's
@@ -164,18 +221,23 @@ struct Said {
   sys::Listener holder{false, nullptr};
   bool own_adb = false;  // the holder is the adb the programs run
   bool reserved = false;
-  sys::UsbDevices usb{};  // what the computer sees on USB
+  std::vector<usb::Device> usb{};  // what the computer sees on USB
   bool usb_read = true;
+  // Devices adb lists from its second list on: a phone plugged in a moment
+  // before the first.
+  std::vector<std::pair<std::string, adb::State>> later{};
 
   std::string aimed{};
   std::vector<std::string> asked{};  // each -u query, by the serial aimed at
   int lists = 0;
+  int waits = 0;  // for adb to list a new device
 };
 
 Said* said = nullptr;
 
 Outcome list_devices(adb::DeviceList& list) {
   ++said->lists;
+  if (said->lists > 1 && !said->later.empty()) said->devices = said->later;
   list.count = said->devices.size();
   list.emulators = said->emulators;
   for (std::size_t i = 0; i < said->devices.size() && i < adb::devices_capacity; ++i) {
@@ -211,13 +273,15 @@ bool was_ended() { return false; }
 sys::Listener port_holder() { return said->holder; }
 bool is_own_adb(const sys::PathChar* /*path*/) { return said->own_adb; }
 bool port_reserved() { return said->reserved; }
-bool usb_devices(sys::UsbDevices& devices) {
-  devices = said->usb;
-  return said->usb_read;
+bool usb_devices(const sys::UsbVisitor& visitor) {
+  usb::attached = &said->usb;
+  usb::readable = said->usb_read;
+  return usb::read(visitor);
 }
+void wait_for_new_devices() { ++said->waits; }
 
-const phone::Answers table_answers = {list_devices, list_packages, aim_at,        was_ended,
-                                      port_holder,  is_own_adb,    port_reserved, usb_devices};
+const phone::Answers table_answers = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
+                                      is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
 // Devices by address, none with the four, and their serials.
 std::vector<std::pair<std::string, adb::State>> others(int first, int count) {
@@ -250,6 +314,7 @@ struct ChoiceCase {
   std::optional<Reason> reason;
   // -u queries, in order; "all" stands for every device listed, in order.
   std::vector<std::string> asked;
+  int waits = 0;  // for a phone adb does not list yet
 };
 
 std::vector<ChoiceCase> choice_cases() {
@@ -303,6 +368,17 @@ std::vector<ChoiceCase> choice_cases() {
        Reason::unknown, {}},
       {"list_fails", {.devices = {the_phone}, .list_outcome = {End::exited, 1}}, Reason::adb_server,
        {}},
+      // A phone on USB, its debugging interface working, that adb does not
+      // list yet: asked for once more after a wait, and taken.
+      {"plugged_in_a_moment_ago",
+       phone_with_apps({.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}},
+                        .later = {the_phone}}),
+       std::nullopt, {phone_serial}, 1},
+      {"still_not_listed_after_the_wait",
+       {.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}}, Reason::held, {}, 1},
+      // Only then: a phone with debugging off is not waited for.
+      {"debugging_off_not_waited_for", {.usb = {{usb::xiaomi, 0xFF40, {usb::mtp}}}, .later = {the_phone}},
+       Reason::debugging_off, {}, 0},
   };
 }
 
@@ -311,11 +387,13 @@ TEST(ChoosePhone, JudgesEveryDeviceOnce) {
     Said table = c.said;
     said = &table;
     static phone::Known known;
-    const std::optional<Reason> reason = phone::choose_phone(table_answers, known);
+    const std::optional<phone::Cause> cause = phone::choose_phone(table_answers, known);
+    const std::optional<Reason> reason = cause ? std::optional<Reason>(cause->reason) : std::nullopt;
     EXPECT_EQ(reason, c.reason) << c.name;
     const std::vector<std::string> asked =
         c.asked == std::vector<std::string>{"all"} ? serials(c.said.devices) : c.asked;
     EXPECT_EQ(table.asked, asked) << c.name;
+    EXPECT_EQ(table.waits, c.waits) << c.name;
     if (!reason) {
       EXPECT_EQ(table.aimed, std::string(known.phone)) << c.name << ": every later call goes to the phone";
     }
@@ -347,17 +425,17 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
        Reason::folder, 0, 1},
       // The folder's check never reached the phone: never done.
       {"folder_unproven", {.devices = {the_phone}}, phone::Wanted::not_enabled,
-       {0, Judged::unproven}, Reason::unknown, 0, 1},
+       {0, Judged::unproven}, Reason::unread, 0, 1},
       // adb never got a command to the phone: not the phone's refusal.
       {"unanswered", {.devices = {the_phone}, .enabled_named = 0b0100}, phone::Wanted::not_enabled,
        {0b0100, Judged::done}, Reason::unknown, 0, 1},
       // Not read: no packages named, whatever the listing said.
       {"not_read", {.devices = {the_phone}, .enabled_named = 0b0001, .enabled_fails = true},
-       phone::Wanted::not_enabled, all_done, Reason::unknown, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::unread, 0, 1},
       // The restore program's read of what the phone has, empty on a legacy
       // shell that lost the failure's status, is no read either.
       {"restore_not_read", {.devices = {the_phone}, .empty = {phone_serial}, .enabled_named = 0b1111},
-       phone::Wanted::enabled, all_done, Reason::unknown, 0, 1},
+       phone::Wanted::enabled, all_done, Reason::unread, 0, 1},
       {"restored", {.devices = {the_phone}, .with_apps = {phone_serial}, .enabled_named = 0b1111},
        phone::Wanted::enabled, all_done, std::nullopt, 0, 0},
       {"phone_gone", {.enabled_named = 0b0001}, phone::Wanted::not_enabled, all_done,
@@ -365,6 +443,19 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
       {"gone_beside_the_one_left_out", {.devices = {{"127.0.0.1:16384", adb::State::ready}},
                                         .enabled_named = 0b0001},
        phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
+      // Another maker's tablet, debugging on, adb lists it and it lacks the
+      // four: when the phone is gone, the tablet is not why.
+      {"gone_beside_a_listed_tablet_on_usb",
+       {.devices = {{"R52N70ABC", adb::State::ready}},
+        .enabled_named = 0b0001,
+        .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"}}},
+       phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
+      {"gone_and_held_beside_a_listed_tablet",
+       {.devices = {{"R52N70ABC", adb::State::ready}},
+        .enabled_named = 0b0001,
+        .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"},
+                {usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}},
+       phone::Wanted::not_enabled, all_done, Reason::held, 0, 1},
       {"server_fails", {.list_outcome = {End::exited, 1}, .enabled_fails = true},
        phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
       {"server_fails_on_a_reserved_port",
@@ -388,8 +479,10 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     Said table = c.said;
     said = &table;
     static phone::Known known;
-    known.left_out_count = 1;
+    // Left out at the start: a device by address, and a tablet on USB.
+    known.left_out_count = 2;
     std::snprintf(known.left_out[0], sizeof known.left_out[0], "127.0.0.1:16384");
+    std::snprintf(known.left_out[1], sizeof known.left_out[1], "R52N70ABC");
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
     // The phone, aimed at from the start, is read; then judged.
     table.aimed = phone_serial;
@@ -407,53 +500,28 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
   said = nullptr;
 }
 
-// What the computer sees on USB, as plain records.
-namespace usb {
-
-constexpr sys::UsbInterface debugging{0xFF, 0x42, 0x01, true};
-constexpr sys::UsbInterface debugging_without_driver{0xFF, 0x42, 0x01, false};
-constexpr sys::UsbInterface fastboot{0xFF, 0x42, 0x03, true};
-constexpr sys::UsbInterface mtp{0xFF, 0xFF, 0x00, true};
-constexpr sys::UsbInterface ptp{0x06, 0x01, 0x01, true};
-constexpr sys::UsbInterface rndis{0xE0, 0x01, 0x03, true};
-constexpr sys::UsbInterface rndis_misc{0xEF, 0x04, 0x01, true};
-constexpr sys::UsbInterface storage{0x08, 0x06, 0x50, true};
-constexpr sys::UsbInterface hub{0x09, 0x00, 0x00, true};
-constexpr sys::UsbInterface keyboard{0x03, 0x01, 0x01, true};
-constexpr sys::UsbInterface mouse{0x03, 0x01, 0x02, true};
-
-constexpr unsigned xiaomi = 0x2717;
-constexpr unsigned google = 0x18D1;
-constexpr unsigned samsung = 0x04E8;
-
-struct Device {
-  unsigned vendor;
-  unsigned product;
-  std::vector<sys::UsbInterface> interfaces;
-};
-
-sys::UsbDevices of(const std::vector<Device>& devices) {
-  sys::UsbDevices all{};
-  for (const Device& d : devices) {
-    sys::UsbDevice& device = all.items[all.count++];
-    device.vendor = d.vendor;
-    device.product = d.product;
-    for (const sys::UsbInterface& i : d.interfaces) device.interfaces[device.interface_count++] = i;
-  }
-  return all;
-}
-
-const Device root_hub{0x1D6B, 0x0002, {hub}};
-const Device a_keyboard{0x046D, 0xC31C, {keyboard}};
-const Device xiaomi_mouse{xiaomi, 0x5001, {mouse}};
-
-}  // namespace usb
 
 struct UsbCase {
   const char* name;
   std::vector<usb::Device> devices;
   std::optional<Reason> reason;
+  std::vector<std::string> listed{};  // the serials adb lists
 };
+
+// Many devices, none of them a phone: a hub full of them, as a phone shop
+// has, with a root hub and a keyboard among them.
+std::vector<usb::Device> many_others(int count) {
+  std::vector<usb::Device> devices = {usb::root_hub, usb::a_keyboard};
+  for (int i = 0; i < count; ++i) {
+    devices.push_back({0x0BDA, static_cast<unsigned>(0x8000 + i), {usb::storage, usb::hub}, "S" + std::to_string(i)});
+  }
+  return devices;
+}
+
+std::vector<usb::Device> plus(std::vector<usb::Device> devices, const usb::Device& last) {
+  devices.push_back(last);
+  return devices;
+}
 
 TEST(UsbLook, SaysWhyAdbListsNoPhone) {
   using namespace usb;
@@ -483,14 +551,42 @@ TEST(UsbLook, SaysWhyAdbListsNoPhone) {
        Reason::no_driver},
       {"held_beside_debugging_off", {{xiaomi, 0xFF40, {mtp}}, {samsung, 0x6860, {mtp, debugging}}},
        Reason::held},
+      // A device whose serial adb lists, in whatever state, is not why adb
+      // lists no phone; one that shows no serial, or another, may be.
+      {"listed_tablet", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, std::nullopt, {"R52N70ABC"}},
+      {"listed_in_other_case", {{samsung, 0x6860, {mtp, debugging}, "r52n70abc"}}, std::nullopt,
+       {"R52N70ABC"}},
+      {"listed_tablet_beside_the_phone_off",
+       {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}, {xiaomi, 0xFF40, {mtp}, "8a7c1d2e"}},
+       Reason::debugging_off, {"R52N70ABC"}},
+      {"another_serial_listed", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, Reason::held,
+       {"R52N70ABD"}},
+      {"no_serial_shown", {{samsung, 0x6860, {mtp, debugging}}}, Reason::held, {""}},
+      // Past any number of devices, the phone is still seen.
+      {"phone_last_of_81", plus(many_others(78), {xiaomi, 0xFF48, {mtp, debugging}, "8a7c1d2e"}),
+       Reason::held},
+      {"phone_last_of_81_off", plus(many_others(78), {xiaomi, 0xFF40, {mtp}}), Reason::debugging_off},
+      {"phone_with_20_interfaces",
+       {{xiaomi, 0xFF48, {mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp,
+                          mtp, fastboot}}},
+       Reason::fastboot},
   };
-  for (const UsbCase& c : cases) EXPECT_EQ(phone::usb_reason(usb::of(c.devices)), c.reason) << c.name;
+  for (const UsbCase& c : cases) {
+    std::vector<adb::Device> listed(c.listed.size());
+    for (std::size_t i = 0; i < c.listed.size(); ++i) {
+      listed[i].state = adb::State::ready;
+      std::snprintf(listed[i].serial, sizeof listed[i].serial, "%s", c.listed[i].c_str());
+    }
+    usb::attached = &c.devices;
+    usb::readable = true;
+    EXPECT_EQ(phone::usb_reason(usb::read, {listed.data(), listed.size()}), c.reason) << c.name;
+  }
 }
 
 // The look is taken only where the run would say there is no phone, and a
 // list that cannot be read says no more than before.
 TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
-  const sys::UsbDevices in_fastboot = usb::of({{usb::google, 0xD00D, {usb::fastboot}}});
+  const std::vector<usb::Device> in_fastboot = {{usb::google, 0xD00D, {usb::fastboot}}};
   struct Case {
     const char* name;
     Reason reason;

@@ -35,7 +35,7 @@ const DevicesCase devices_cases[] = {
               "[http://developer.android.com/tools/device.html]\n\n",
      Attached::no_permissions, "8a7c1d2e"},
     {"one_without_permissions_in_older_words",
-     header + "????????????\tno permissions\n\n", Attached::no_permissions, "????????????"},
+     header + "????????????\tno permissions\n\n", Attached::no_permissions, ""},
     {"one_in_recovery", header + "8a7c1d2e\trecovery\n\n", Attached::not_booted, "8a7c1d2e"},
     {"one_in_sideload", header + "8a7c1d2e\tsideload\n\n", Attached::not_booted, "8a7c1d2e"},
     {"one_in_rescue", header + "8a7c1d2e\trescue\n\n", Attached::not_booted, "8a7c1d2e"},
@@ -83,6 +83,13 @@ const DevicesCase devices_cases[] = {
     // The serial is all before the tab, spaces and all.
     {"serial_with_a_space", header + "HT7 1A2B\tdevice\n\n", Attached::ready, "HT7 1A2B"},
     {"empty_serial", header + "\tdevice\n\n", Attached::ready, ""},
+    // adb's words for a device that gives no serial are no serial either.
+    {"no_serial_number", header + "(no serial number)\tdevice\n\n", Attached::ready, ""},
+    {"no_serial_in_older_words", header + "????????????\tdevice\n\n", Attached::ready, ""},
+    {"no_serial_unauthorized", header + "(no serial number)\tunauthorized\n\n",
+     Attached::unauthorized, ""},
+    {"words_like_no_serial", header + "(no serial number)x\tdevice\n\n", Attached::ready,
+     "(no serial number)x"},
 };
 
 // Names the case in test listings instead of dumping its bytes.

@@ -356,9 +356,9 @@ TEST(OwnAdb, IsTheFileTheShellRuns) {
   std::filesystem::remove_all(folder);
 }
 
-// Linux's USB tree: devices and their interfaces side by side, grouped by
-// the name before the interface's colon, however deep the hub.
-TEST(UsbTree, GroupsEachInterfaceWithItsDevice) {
+// Linux's USB tree: devices and their interfaces side by side, each
+// interface told with its device's IDs and serial, however deep the hub.
+TEST(UsbTree, TellsEachInterfaceWithItsDevice) {
   const std::string tree = testing::TempDir() + "usb_tree_test";
   std::filesystem::remove_all(tree);
   const auto write = [&tree](const std::string& entry, const std::string& file, const std::string& text) {
@@ -378,40 +378,47 @@ TEST(UsbTree, GroupsEachInterfaceWithItsDevice) {
   device("usb1", "1d6b", "0002");
   interface_of("1-0:1.0", "09", "00", "00");
   device("1-1", "2717", "ff48");
+  write("1-1", "serial", "8a7c1d2e");
   interface_of("1-1:1.0", "ff", "ff", "00");
   interface_of("1-1:1.1", "FF", "42", "01");
   device("1-1.4", "046d", "c31c");
   interface_of("1-1.4:1.0", "03", "01", "01");
   // A device whose files cannot be read, one whose vendor has more digits
-  // than a vendor can, and an interface of no device.
+  // than a vendor can, one whose serial is longer than any, and an
+  // interface of no device.
   write("1-2", "idVendor", "2717");
+  interface_of("1-2:1.0", "ff", "42", "01");
   device("1-3", "127170000", "ff48");
+  interface_of("1-3:1.0", "ff", "42", "01");
+  device("1-5", "18d1", "4ee7");
+  write("1-5", "serial", std::string(600, 'x'));
+  interface_of("1-5:1.0", "ff", "42", "01");
   interface_of("1-9:1.0", "ff", "42", "03");
 
-  static sys::UsbDevices devices;
-  ASSERT_TRUE(sys::read_usb_tree(tree.c_str(), devices));
-  std::map<std::string, std::vector<std::string>> seen;
-  for (std::size_t i = 0; i < devices.count; ++i) {
-    char id[16];
-    std::snprintf(id, sizeof id, "%04x:%04x", devices.items[i].vendor, devices.items[i].product);
-    std::vector<std::string>& interfaces = seen[id];
-    for (std::size_t j = 0; j < devices.items[i].interface_count; ++j) {
-      const sys::UsbInterface& kind = devices.items[i].interfaces[j];
-      char text[16];
-      std::snprintf(text, sizeof text, "%02x/%02x/%02x", kind.class_code, kind.subclass, kind.protocol);
-      interfaces.push_back(text);
-      EXPECT_TRUE(kind.driver_works) << "Linux has no driver to miss";
-    }
-    std::sort(interfaces.begin(), interfaces.end());
-  }
-  const std::map<std::string, std::vector<std::string>> expected = {
-      {"1d6b:0002", {}},
-      {"2717:ff48", {"ff/42/01", "ff/ff/00"}},
-      {"046d:c31c", {"03/01/01"}},
+  std::vector<std::string> seen;
+  const sys::UsbVisitor visitor{[](void* context, const sys::UsbInterface& interface_seen) {
+                                  char text[64];
+                                  std::snprintf(text, sizeof text, "%04x:%04x %02x/%02x/%02x %s",
+                                                interface_seen.vendor, interface_seen.product,
+                                                interface_seen.class_code, interface_seen.subclass,
+                                                interface_seen.protocol, interface_seen.serial);
+                                  static_cast<std::vector<std::string>*>(context)->push_back(text);
+                                  EXPECT_TRUE(interface_seen.driver_works) << "Linux has no driver to miss";
+                                },
+                                &seen};
+  ASSERT_TRUE(sys::read_usb_tree(tree.c_str(), visitor));
+  std::sort(seen.begin(), seen.end());
+  // A root hub's interface ("1-0:1.0") names no folder of its device
+  // ("usb1"), and is not told: a hub is no phone.
+  const std::vector<std::string> expected = {
+      "046d:c31c 03/01/01 ",
+      "18d1:4ee7 ff/42/01 ",
+      "2717:ff48 ff/42/01 8a7c1d2e",
+      "2717:ff48 ff/ff/00 8a7c1d2e",
   };
   EXPECT_EQ(seen, expected);
   std::filesystem::remove_all(tree);
-  EXPECT_FALSE(sys::read_usb_tree(tree.c_str(), devices)) << "a tree that is not there cannot be read";
+  EXPECT_FALSE(sys::read_usb_tree(tree.c_str(), visitor)) << "a tree that is not there cannot be read";
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ bool is_without_permissions(const char* state) {
   return std::strncmp(state, words, sizeof words - 1) == 0;
 }
 
+// What adb prints in place of a serial for a device that gives none (older
+// adb: question marks): no serial at all, which nothing can aim at.
+bool is_no_serial(const char* serial) {
+  return std::strcmp(serial, "(no serial number)") == 0 || std::strcmp(serial, "????????????") == 0;
+}
+
 }  // namespace
 
 DeviceList read_devices(std::FILE* in) {
@@ -53,7 +59,8 @@ DeviceList read_devices(std::FILE* in) {
                    : is_recovery(state)                      ? State::not_booted
                    : is_without_permissions(state)           ? State::no_permissions
                                                              : State::other;
-    std::memcpy(device.serial, line.text, static_cast<std::size_t>(tab - line.text) + 1);
+    if (is_no_serial(line.text)) *line.text = '\0';
+    std::memcpy(device.serial, line.text, std::strlen(line.text) + 1);
   }
   return list;
 }

@@ -18,7 +18,9 @@ enum class State {
 
 struct Device {
   State state;
-  char serial[sys::line_capacity + 1];  // as adb knows it; may be empty
+  // As adb knows it; empty for a device that gives none, which adb lists
+  // as "(no serial number)".
+  char serial[sys::line_capacity + 1];
 };
 
 // Far more devices than a computer has attached, emulators aside; any past

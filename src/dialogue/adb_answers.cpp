@@ -18,7 +18,7 @@ bool is_own_adb(const sys::PathChar* path) { return sys::is_command(path, {"adb"
 
 bool port_reserved() { return sys::port_reserved(adb::server_port()); }
 
-bool usb_devices(sys::UsbDevices& devices) { return sys::read_usb_devices(devices, adb::driver_class); }
+bool usb_devices(const sys::UsbVisitor& visitor) { return sys::read_usb_devices(visitor, adb::driver_class); }
 
 }  // namespace
 
@@ -31,6 +31,7 @@ const phone::Answers adb_answers = {
     .is_own_adb = is_own_adb,
     .port_reserved = port_reserved,
     .usb_devices = usb_devices,
+    .wait_for_new_devices = adb::wait_for_new_devices,
 };
 
 }  // namespace dialogue

@@ -34,8 +34,8 @@ inline constexpr PackageLine freeze[] = {&phone::Package::disable};
 // package that is not installed for the user.
 inline constexpr PackageLine bring_back[] = {&phone::Package::install, &phone::Package::enable};
 
-// A command after the packages' own, judged by its exit status and, where
-// it removes a path, by a quiet query that must no longer list that path.
+// A command after the packages' own, judged by its exit status or, where it
+// removes a path, by a quiet query that must no longer list that path.
 struct Judged {
   const char* command;
   const adb::PathCheck* check;  // may be null

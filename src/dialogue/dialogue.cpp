@@ -100,8 +100,12 @@ phone::Said run_commands(const Program& program) {
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
     const Judged& step = program.after.items[i];
     const bool worked = sys::succeeded(adb::run_command(step.command));
-    const phone::Judged judged = step.check == nullptr ? phone::Judged::done : checked(*step.check);
-    if (!worked || judged == phone::Judged::failed) {
+    // Where the phone can be asked, its word alone decides: a removal that
+    // adb failed, or that ended with a status, may still have left nothing.
+    const phone::Judged judged = step.check != nullptr ? checked(*step.check)
+                                 : worked              ? phone::Judged::done
+                                                       : phone::Judged::failed;
+    if (judged == phone::Judged::failed) {
       said.judged = phone::Judged::failed;
     } else if (judged == phone::Judged::unproven && said.judged == phone::Judged::done) {
       said.judged = phone::Judged::unproven;
@@ -142,8 +146,8 @@ int run_dialogue(const Program& program) {
   // Looks before acting: finds the phone the user means and aims every later
   // adb call at it.
   static phone::Known known;
-  if (const auto reason = phone::choose_phone(adb_answers, known)) {
-    write_failed_box(program.not_started_heading, phone::cause_of(adb_answers, *reason));
+  if (const auto cause = phone::choose_phone(adb_answers, known)) {
+    write_failed_box(program.not_started_heading, *cause);
     return close_run(program, 1);
   }
 

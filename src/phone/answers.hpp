@@ -26,8 +26,11 @@ struct Answers {
   bool (*is_own_adb)(const sys::PathChar* path);
   // Whether the system keeps adb's server port from every program.
   bool (*port_reserved)();
-  // The USB devices the computer sees; false where it cannot tell.
-  bool (*usb_devices)(sys::UsbDevices& devices);
+  // The USB devices the computer sees, told to the visitor interface by
+  // interface; false where it cannot tell.
+  bool (*usb_devices)(const sys::UsbVisitor& visitor);
+  // Waits as long as adb may take to list a phone plugged in a moment ago.
+  void (*wait_for_new_devices)();
 };
 
 }  // namespace phone

@@ -26,6 +26,7 @@ enum class Reason {
   no_driver,       // Windows: the debugging interface has no driver adb can use
   held,            // the debugging interface works, and adb still lists nothing
   no_permissions,  // Linux: adb may not open the phone
+  unread,          // a quiet read of the phone's state did not come back
   unknown,       // none of the above: the phone's own errors tell
 };
 

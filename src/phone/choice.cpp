@@ -35,17 +35,26 @@ bool lacks_the_apps(const Answers& adb, const Device& device) {
   return ask(adb, adb::known_query.text, known) && known.packages > 0 && known.named == 0;
 }
 
-// Drops from the list each device that is not the phone, judging each once.
-// The list holds all it counts: list_devices stops a longer one.
+// Leaves out of the list's count each device that is not the phone,
+// judging each once; they stay in its items after those kept, in no order.
+// Returns how many the list held, all of them listed by adb: the list holds
+// all it counts, as list_devices stops a longer one.
 template <typename NotThePhone>
-void leave_out(DeviceList& list, NotThePhone not_the_phone) {
+std::size_t leave_out(DeviceList& list, NotThePhone not_the_phone) {
+  static Device held;
+  const std::size_t listed = list.count;
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.count; ++i) {
+  for (std::size_t i = 0; i < listed; ++i) {
     if (not_the_phone(list.items[i])) continue;
-    if (kept != i) list.items[kept] = list.items[i];
+    if (kept != i) {
+      held = list.items[kept];
+      list.items[kept] = list.items[i];
+      list.items[i] = held;
+    }
     ++kept;
   }
   list.count = kept;
+  return listed;
 }
 
 void copy_serial(char* to, const char* serial) {
@@ -125,20 +134,21 @@ bool answered_by_phone(sys::Outcome outcome, bool wrote) {
 }
 
 Cause cause_on_phone(PackageSet not_as_wanted, const Said& said) {
-  // Running again is what finishes a package adb never got to the phone.
+  // Running again is what finishes a package adb never got to the phone;
+  // adb's own words about it are on the console.
   if ((not_as_wanted & said.unanswered) != 0) return {Reason::unknown};
   if (not_as_wanted != 0) return {Reason::refused, not_as_wanted};
   if (said.judged == Judged::failed) return {Reason::folder};
-  return {Reason::unknown};
+  // Nothing refused and nothing failed: a quiet read, whose words never
+  // reach the console, did not come back.
+  return {Reason::unread};
 }
 
-Cause cause_of(const Answers& adb, Reason reason) {
+Cause cause_of(const Answers& adb, Reason reason, const Listed& listed) {
   if (reason == Reason::no_device) {
     // Nothing on USB that says more, or a list that cannot be read: the
     // cable, the port, or no phone at all.
-    static sys::UsbDevices devices;
-    if (adb.usb_devices(devices)) return {usb_reason(devices).value_or(Reason::no_device)};
-    return {reason};
+    return {usb_reason(adb.usb_devices, listed).value_or(Reason::no_device)};
   }
   const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
   if (!adb_at_fault) return {reason};
@@ -153,25 +163,41 @@ Cause cause_of(const Answers& adb, Reason reason) {
   return {reason, 0, another ? holder.path : nullptr};
 }
 
-std::optional<Reason> choose_phone(const Answers& adb, Known& known) {
+namespace {
+
+std::optional<Cause> choose_once(const Answers& adb, Known& known) {
   known.left_out_count = 0;
   known.phone[0] = '\0';
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return reason;
-  leave_out(list, [&adb, &known](const Device& device) {
+  if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
+  const std::size_t listed = leave_out(list, [&adb, &known](const Device& device) {
     if (!lacks_the_apps(adb, device)) return false;
     copy_serial(known.left_out[known.left_out_count++], device.serial);
     return true;
   });
-  if (adb.was_ended()) return Reason::adb_silent;
+  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
   const Devices devices = summarise(list);
   const bool others = list.emulators > 0 || known.left_out_count > 0;
   if (const auto reason = devices_reason(devices, known.left_out_count > 0, others)) {
-    return reason;
+    return cause_of(adb, *reason, {list.items, listed});
   }
   copy_serial(known.phone, devices.serial);
   adb.aim_at(devices.serial);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Cause> choose_phone(const Answers& adb, Known& known) {
+  std::optional<Cause> cause = choose_once(adb, known);
+  // adb looks for new USB devices about once a second: a phone plugged in
+  // just before can show its working debugging interface on USB and not be
+  // listed yet.
+  if (cause && cause->reason == Reason::held) {
+    adb.wait_for_new_devices();
+    cause = choose_once(adb, known);
+  }
+  return cause;
 }
 
 PhoneState read_phone(const Answers& adb, Wanted wanted) {
@@ -194,7 +220,7 @@ std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneSt
   // start kept out unasked, and the phone not asked again.
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
-  leave_out(list, [&adb, &known](const Device& device) {
+  const std::size_t listed = leave_out(list, [&adb, &known](const Device& device) {
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, known.phone) == 0;
     return is_left_out(known, device.serial) || (!is_phone && lacks_the_apps(adb, device));
   });
@@ -202,7 +228,7 @@ std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneSt
   // None left: the phone is gone, as it had the apps when the run began.
   // Whatever else is attached now was there, or not, when it was aimed at.
   if (const auto reason = devices_reason(summarise(list), false, false)) {
-    return cause_of(adb, *reason);
+    return cause_of(adb, *reason, {list.items, listed});
   }
   // A state that was not read names no packages: the listings it would
   // have come from are not the phone's word.

@@ -25,8 +25,9 @@ struct Known {
 // has any of the four apps: one that lists packages and none of them is not
 // the phone, wherever it is attached. No value where exactly one phone is
 // left and ready: every later adb call is then aimed at it. Otherwise why
-// there is none to act on.
-std::optional<Reason> choose_phone(const Answers& adb, Known& known);
+// there is none to act on. A phone on USB that adb does not list yet, as
+// one plugged in a moment ago, is waited for once.
+std::optional<Cause> choose_phone(const Answers& adb, Known& known);
 
 // How the programs want the four to end up.
 enum class Wanted {
@@ -54,7 +55,7 @@ bool answered_by_phone(sys::Outcome outcome, bool wrote);
 // removal), as the phone tells it.
 enum class Judged {
   done,      // it ran, and the phone says its path is gone
-  failed,    // it failed, or the phone still lists its path or denies it
+  failed,    // the phone still lists its path or denies it; unchecked, it failed
   unproven,  // the phone never said: the check did not reach it
 };
 
@@ -71,9 +72,16 @@ struct Said {
 std::optional<Cause> judge(const Answers& adb, const Known& known, const PhoneState& state,
                            const Said& said);
 
+// The devices adb listed, those left out as not the phone included.
+struct Listed {
+  const adb::Device* items;
+  std::size_t count;
+};
+
 // The cause for a reason, with the program on adb's port looked up where
-// adb is at fault.
-Cause cause_of(const Answers& adb, Reason reason);
+// adb is at fault, and, where adb lists no phone, what the computer sees on
+// USB beside the devices adb listed.
+Cause cause_of(const Answers& adb, Reason reason, const Listed& listed = {nullptr, 0});
 
 // The decisions above, on what adb said; the tests' tables feed them.
 
@@ -109,8 +117,10 @@ std::optional<Reason> devices_reason(const Devices& devices, bool any_left_out, 
 // What the computer's USB devices say where adb lists no phone: a phone in
 // Fastboot, one whose debugging interface lacks a working driver, one adb
 // still does not list (another program holds it), one with debugging off;
-// the first of these that any device is in. No value where none is.
-std::optional<Reason> usb_reason(const sys::UsbDevices& devices);
+// the first of these that any device is in, each judged as it is read. A
+// device whose serial adb lists is none of them. No value where none is,
+// or where the devices cannot be read.
+std::optional<Reason> usb_reason(bool (*read_usb)(const sys::UsbVisitor& visitor), const Listed& listed);
 
 // Where the phone is still there and ready, the cause lies on it: a refusal
 // only for packages the phone answered itself.

@@ -26,8 +26,11 @@ template <const auto& Name>
 struct Lines {
   static constexpr auto disable = join("adb shell pm disable-user ", Name);
   static constexpr auto remove = join("adb shell pm uninstall -k --user 0 ", Name);
-  static constexpr auto install = join("adb shell pm install-existing ", Name);
-  static constexpr auto enable = join("adb shell pm enable ", Name);
+  // Without a user, install-existing serves the user in the foreground
+  // (Android 10 on), a second space or a work profile as the case may be:
+  // the main user is the one the optimiser changed.
+  static constexpr auto install = join("adb shell pm install-existing --user 0 ", Name);
+  static constexpr auto enable = join("adb shell pm enable --user 0 ", Name);
 };
 
 template <const auto& Name>

@@ -1,5 +1,6 @@
 // Why adb lists no phone, from what the computer sees on USB.
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 #include "adb/usb.hpp"
@@ -26,35 +27,49 @@ bool is_phone_interface(const sys::UsbInterface& seen) {
                                                 [&seen](const adb::InterfaceKind& kind) { return is(seen, kind); });
 }
 
-// The states, in the order that decides between devices that disagree.
+// The states, in the order that decides between interfaces that disagree,
+// of one device or of several: a device showing the debugging interface is
+// no phone with debugging off, whatever else it shows.
 enum class State { fastboot, no_driver, held, debugging_off, none };
 
-State state_of(const sys::UsbDevice& device) {
-  bool debugging = false;
-  bool driver_works = true;
-  bool phone = false;
-  for (std::size_t i = 0; i < device.interface_count; ++i) {
-    const sys::UsbInterface& seen = device.interfaces[i];
-    if (is(seen, adb::fastboot)) return State::fastboot;
-    if (is(seen, adb::debugging)) {
-      debugging = true;
-      driver_works = driver_works && seen.driver_works;
-    }
-    phone = phone || is_phone_interface(seen);
+State state_of(const sys::UsbInterface& seen) {
+  if (is(seen, adb::fastboot)) return State::fastboot;
+  if (is(seen, adb::debugging)) return seen.driver_works ? State::held : State::no_driver;
+  return seen.vendor == xiaomi && is_phone_interface(seen) ? State::debugging_off : State::none;
+}
+
+// Serials as Windows and adb may each spell them.
+bool same_serial(const char* a, const char* b) {
+  for (; *a != '\0' && std::toupper(static_cast<unsigned char>(*a)) == std::toupper(static_cast<unsigned char>(*b));
+       ++a, ++b) {
   }
-  if (debugging) return driver_works ? State::held : State::no_driver;
-  return device.vendor == xiaomi && phone ? State::debugging_off : State::none;
+  return *a == '\0' && *b == '\0';
+}
+
+// The look so far: the first state any interface is in.
+struct Look {
+  const Listed* listed;
+  State first;
+};
+
+void judge_interface(void* context, const sys::UsbInterface& seen) {
+  Look& look = *static_cast<Look*>(context);
+  // A device adb lists, in whatever state, is not why it lists no phone.
+  if (seen.serial[0] != '\0') {
+    for (std::size_t i = 0; i < look.listed->count; ++i) {
+      if (same_serial(look.listed->items[i].serial, seen.serial)) return;
+    }
+  }
+  look.first = std::min(look.first, state_of(seen));
 }
 
 }  // namespace
 
-std::optional<Reason> usb_reason(const sys::UsbDevices& devices) {
-  State first = State::none;
-  for (std::size_t i = 0; i < devices.count && i < sys::usb_devices_capacity; ++i) {
-    const State state = state_of(devices.items[i]);
-    if (state < first) first = state;
-  }
-  switch (first) {
+std::optional<Reason> usb_reason(bool (*read_usb)(const sys::UsbVisitor& visitor), const Listed& listed) {
+  Look look{&listed, State::none};
+  // A list that cannot be read says nothing more.
+  if (!read_usb({judge_interface, &look})) return std::nullopt;
+  switch (look.first) {
     case State::fastboot:
       return Reason::fastboot;
     case State::no_driver:

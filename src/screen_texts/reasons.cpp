@@ -34,6 +34,7 @@ constexpr Said said[] = {
     {Reason::no_driver, texts::reason_no_driver},
     {Reason::held, texts::reason_held},
     {Reason::no_permissions, texts::reason_no_permissions},
+    {Reason::unread, texts::reason_unread},
     {Reason::unknown, texts::reason_unknown},
 };
 

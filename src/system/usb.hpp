@@ -3,8 +3,6 @@
 // charge-only cable from a phone whose debugging is off, whatever adb lists.
 #pragma once
 
-#include <cstddef>
-
 namespace sys {
 
 // A device interface class, as Windows names one by its GUID.
@@ -15,7 +13,13 @@ struct InterfaceClass {
   unsigned char data4[8];
 };
 
+// One interface of a USB device attached now.
 struct UsbInterface {
+  unsigned vendor;   // the device's
+  unsigned product;  // the device's
+  // The device's serial number, as adb names a device by it; empty where
+  // the device shows none.
+  const char* serial;
   unsigned char class_code;
   unsigned char subclass;
   unsigned char protocol;
@@ -25,35 +29,23 @@ struct UsbInterface {
   bool driver_works;
 };
 
-// More than a phone shows in any of its modes; any past these are not kept.
-inline constexpr std::size_t usb_interfaces_capacity = 16;
-
-struct UsbDevice {
-  unsigned vendor;
-  unsigned product;
-  UsbInterface interfaces[usb_interfaces_capacity];
-  std::size_t interface_count;
+// What is told each interface as it is read; nothing is kept, so a computer
+// with any number of devices is read whole.
+struct UsbVisitor {
+  void (*seen)(void* context, const UsbInterface& interface_seen);
+  void* context;
 };
 
-// More than a computer has attached, hubs and all; any past these are not
-// kept.
-inline constexpr std::size_t usb_devices_capacity = 64;
-
-struct UsbDevices {
-  UsbDevice items[usb_devices_capacity];
-  std::size_t count;
-};
-
-// The devices attached now; false where the system's list cannot be read.
-// Two identical devices may come as one.
-bool read_usb_devices(UsbDevices& devices, const InterfaceClass& driver_class);
+// Tells the visitor every interface of every device attached now; false
+// where the system's list cannot be read.
+bool read_usb_devices(const UsbVisitor& visitor, const InterfaceClass& driver_class);
 
 #ifndef _WIN32
 // The same from a tree laid out as Linux's /sys/bus/usb/devices: a device
-// "1-1" (idVendor, idProduct) and its interfaces "1-1:1.0", "1-1:1.1"
-// beside it (bInterfaceClass, bInterfaceSubClass, bInterfaceProtocol), all
-// in hexadecimal.
-bool read_usb_tree(const char* folder, UsbDevices& devices);
+// "1-1" (idVendor, idProduct, serial where it has one) and its interfaces
+// "1-1:1.0", "1-1:1.1" beside it (bInterfaceClass, bInterfaceSubClass,
+// bInterfaceProtocol), the numbers in hexadecimal.
+bool read_usb_tree(const char* folder, const UsbVisitor& visitor);
 #endif
 
 }  // namespace sys

@@ -1,4 +1,5 @@
-// The USB devices as Linux's sysfs lists them.
+// The USB devices as Linux's sysfs lists them: each interface "1-1:1.0"
+// beside its device "1-1", in no order of the tree's own.
 #include <dirent.h>
 
 #include <cstdio>
@@ -10,76 +11,67 @@
 namespace sys {
 namespace {
 
-// A device's name in the tree ("1-1.4", "usb2"), far longer than any.
-constexpr std::size_t name_capacity = 64;
-
-// A one-line file that holds a hexadecimal field of the width given, or -1.
-int hex_file(const char* folder, const char* entry, const char* file, std::size_t width) {
+// The first line of a file of the tree, without its line end; false where
+// it cannot be read or is longer than the room.
+bool line_of(const char* folder, const char* entry, std::size_t entry_length, const char* file,
+             char* line, std::size_t room) {
   char path[512];
-  if (std::snprintf(path, sizeof path, "%s/%s/%s", folder, entry, file) >= static_cast<int>(sizeof path)) {
-    return -1;
-  }
+  const int size = std::snprintf(path, sizeof path, "%s/%.*s/%s", folder, static_cast<int>(entry_length),
+                                 entry, file);
+  if (size < 0 || static_cast<std::size_t>(size) >= sizeof path) return false;
   std::FILE* in = std::fopen(path, "r");
-  if (in == nullptr) return -1;
-  char line[8] = {};
-  const bool read = std::fgets(line, sizeof line, in) != nullptr;
+  if (in == nullptr) return false;
+  const bool read = std::fgets(line, static_cast<int>(room), in) != nullptr;
   std::fclose(in);
+  if (!read) return false;
   const std::size_t length = std::strcspn(line, "\n");
-  return read && length == width ? hex_field(line, width) : -1;
+  // A line that did not fit is not the whole value.
+  if (line[length] != '\n' && length + 1 == room) return false;
+  line[length] = '\0';
+  return true;
+}
+
+// A file that holds a hexadecimal field of the width given, or -1.
+int hex_file(const char* folder, const char* entry, std::size_t entry_length, const char* file,
+             std::size_t width) {
+  char line[8];
+  if (!line_of(folder, entry, entry_length, file, line, sizeof line)) return -1;
+  return std::strlen(line) == width ? hex_field(line, width) : -1;
 }
 
 }  // namespace
 
-bool read_usb_tree(const char* folder, UsbDevices& devices) {
-  devices.count = 0;
+bool read_usb_tree(const char* folder, const UsbVisitor& visitor) {
   DIR* const tree = opendir(folder);
   if (tree == nullptr) return false;
-  static char names[usb_devices_capacity][name_capacity];
-  // The devices first, then their interfaces, as the tree lists them in no
-  // order of its own.
-  while (const dirent* entry = readdir(tree)) {
-    const char* const name = entry->d_name;
-    if (name[0] == '.' || std::strchr(name, ':') != nullptr || std::strlen(name) >= name_capacity ||
-        devices.count == usb_devices_capacity) {
-      continue;
-    }
-    const long vendor = hex_file(folder, name, "idVendor", 4);
-    const long product = hex_file(folder, name, "idProduct", 4);
-    if (vendor < 0 || product < 0) continue;
-    UsbDevice& device = devices.items[devices.count];
-    device.vendor = static_cast<unsigned>(vendor);
-    device.product = static_cast<unsigned>(product);
-    device.interface_count = 0;
-    std::memcpy(names[devices.count++], name, std::strlen(name) + 1);
-  }
-  rewinddir(tree);
   while (const dirent* entry = readdir(tree)) {
     const char* const name = entry->d_name;
     const char* const colon = std::strchr(name, ':');
     if (colon == nullptr) continue;
-    const auto length = static_cast<std::size_t>(colon - name);
-    for (std::size_t i = 0; i < devices.count; ++i) {
-      if (std::strlen(names[i]) != length || std::strncmp(names[i], name, length) != 0) continue;
-      UsbDevice& device = devices.items[i];
-      const long class_code = hex_file(folder, name, "bInterfaceClass", 2);
-      const long subclass = hex_file(folder, name, "bInterfaceSubClass", 2);
-      const long protocol = hex_file(folder, name, "bInterfaceProtocol", 2);
-      if (class_code < 0 || subclass < 0 || protocol < 0 ||
-          device.interface_count == usb_interfaces_capacity) {
-        break;
-      }
-      device.interfaces[device.interface_count++] = {static_cast<unsigned char>(class_code),
-                                                     static_cast<unsigned char>(subclass),
-                                                     static_cast<unsigned char>(protocol), true};
-      break;
-    }
+    // The device's own files, then the interface's.
+    const auto device_length = static_cast<std::size_t>(colon - name);
+    const int vendor = hex_file(folder, name, device_length, "idVendor", 4);
+    const int product = hex_file(folder, name, device_length, "idProduct", 4);
+    const std::size_t whole = std::strlen(name);
+    const int class_code = hex_file(folder, name, whole, "bInterfaceClass", 2);
+    const int subclass = hex_file(folder, name, whole, "bInterfaceSubClass", 2);
+    const int protocol = hex_file(folder, name, whole, "bInterfaceProtocol", 2);
+    if (vendor < 0 || product < 0 || class_code < 0 || subclass < 0 || protocol < 0) continue;
+    // Far longer than any serial a device gives; one that is longer, or
+    // absent, is none adb could list either.
+    char serial[513];
+    if (!line_of(folder, name, device_length, "serial", serial, sizeof serial)) serial[0] = '\0';
+    visitor.seen(visitor.context,
+                 {static_cast<unsigned>(vendor), static_cast<unsigned>(product), serial,
+                  static_cast<unsigned char>(class_code), static_cast<unsigned char>(subclass),
+                  static_cast<unsigned char>(protocol), true});
   }
   closedir(tree);
   return true;
 }
 
-bool read_usb_devices(UsbDevices& devices, const InterfaceClass& /*driver_class*/) {
-  return read_usb_tree("/sys/bus/usb/devices", devices);
+bool read_usb_devices(const UsbVisitor& visitor, const InterfaceClass& /*driver_class*/) {
+  return read_usb_tree("/sys/bus/usb/devices", visitor);
 }
 
 }  // namespace sys

@@ -1,8 +1,8 @@
 // The USB devices as Windows' SetupAPI lists them. setupapi.dll is loaded
 // from the system folder only when needed. A composite device's interfaces
-// are device nodes of their own (USB\VID_2717&PID_FF48&MI_01\...), each
-// with the interface's class in its compatible IDs: they are grouped with
-// their device by vendor and product.
+// are device nodes of their own (USB\VID_2717&PID_FF48&MI_01\...), each with
+// the interface's class in its compatible IDs and the device's own node
+// (USB\VID_2717&PID_FF48\<serial>) as its parent.
 #include <windows.h>
 #include <setupapi.h>
 
@@ -20,6 +20,7 @@ using EnumDeviceInfo = BOOL(WINAPI*)(HDEVINFO, DWORD, PSP_DEVINFO_DATA);
 using GetRegistryProperty = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, DWORD, PDWORD, PBYTE, DWORD, PDWORD);
 using GetDeviceProperty = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, const void*, PULONG, PBYTE, DWORD,
                                         PDWORD, DWORD);
+using GetInstanceId = BOOL(WINAPI*)(HDEVINFO, PSP_DEVINFO_DATA, PWSTR, DWORD, PDWORD);
 using DestroyList = BOOL(WINAPI*)(HDEVINFO);
 
 struct SetupApi {
@@ -27,19 +28,23 @@ struct SetupApi {
   EnumDeviceInfo enum_device_info;
   GetRegistryProperty get_registry_property;
   GetDeviceProperty get_device_property;
+  GetInstanceId get_instance_id;
   DestroyList destroy_list;
 };
 
-// DEVPKEY_Device_ProblemCode, as a DEVPROPKEY lays it out.
+// A DEVPROPKEY, as SetupDiGetDevicePropertyW takes one.
 struct PropertyKey {
   GUID category;
   ULONG id;
 };
-constexpr PropertyKey problem_code_key{
-    {0x4340A6C5, 0x93FA, 0x4706, {0x97, 0x2C, 0x7B, 0x64, 0x80, 0x08, 0xA5, 0xA7}}, 3};
+constexpr GUID device_properties{0x4340A6C5, 0x93FA, 0x4706, {0x97, 0x2C, 0x7B, 0x64, 0x80, 0x08, 0xA5, 0xA7}};
+constexpr PropertyKey problem_code_key{device_properties, 3};  // DEVPKEY_Device_ProblemCode
+constexpr PropertyKey parent_key{device_properties, 8};        // DEVPKEY_Device_Parent
 
-// An ID list's bytes: strings of UTF-16, the last one empty.
+// An ID list's room: strings of UTF-16, the last one empty.
 constexpr DWORD ids_capacity = 4096;
+// A device instance ID's room: MAX_DEVICE_ID_LEN, and its NUL.
+constexpr DWORD instance_capacity = 201;
 
 // The hexadecimal field of the width given after a mark in an ID, or -1.
 int hex_after(const wchar_t* id, const wchar_t* mark, std::size_t width) {
@@ -67,8 +72,9 @@ bool interface_kind(const wchar_t* ids, UsbInterface& kind) {
     if (std::wcsstr(id, L"DevClass_") != nullptr || class_code < 0 || subclass < 0 || protocol < 0) {
       continue;
     }
-    kind = {static_cast<unsigned char>(class_code), static_cast<unsigned char>(subclass),
-            static_cast<unsigned char>(protocol), false};
+    kind.class_code = static_cast<unsigned char>(class_code);
+    kind.subclass = static_cast<unsigned char>(subclass);
+    kind.protocol = static_cast<unsigned char>(protocol);
     return true;
   }
   return false;
@@ -88,39 +94,53 @@ bool ids_of(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node, DWORD pro
   return read;
 }
 
-// Vendors and products that show an interface of the class: adb finds a
-// phone through its driver's interface alone.
-struct ClassDevices {
-  unsigned ids[usb_devices_capacity][2];
-  std::size_t count;
-};
-
-void read_class_devices(const SetupApi& api, const InterfaceClass& driver_class, ClassDevices& with_interface) {
-  with_interface.count = 0;
-  GUID guid;
-  guid.Data1 = driver_class.data1;
-  guid.Data2 = driver_class.data2;
-  guid.Data3 = driver_class.data3;
-  for (int i = 0; i < 8; ++i) guid.Data4[i] = driver_class.data4[i];
-  const HDEVINFO list = api.get_class_devs(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
-  if (list == INVALID_HANDLE_VALUE) return;
-  static wchar_t ids[ids_capacity];
-  SP_DEVINFO_DATA node{};
-  node.cbSize = sizeof node;
-  for (DWORD i = 0; api.enum_device_info(list, i, &node) != 0 && with_interface.count < usb_devices_capacity; ++i) {
-    unsigned vendor = 0;
-    unsigned product = 0;
-    if (ids_of(api, list, node, SPDRP_HARDWAREID, ids) && identify(ids, vendor, product)) {
-      with_interface.ids[with_interface.count][0] = vendor;
-      with_interface.ids[with_interface.count++][1] = product;
-    }
-  }
-  api.destroy_list(list);
+bool instance_of(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node, wchar_t* id) {
+  id[0] = L'\0';
+  return api.get_instance_id(list, &node, id, instance_capacity, nullptr) != 0;
 }
 
-bool shows_the_class(const ClassDevices& with_interface, unsigned vendor, unsigned product) {
-  for (std::size_t i = 0; i < with_interface.count; ++i) {
-    if (with_interface.ids[i][0] == vendor && with_interface.ids[i][1] == product) return true;
+// The instance ID of the node's parent, a composite device's own node.
+bool parent_of(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node, wchar_t* id) {
+  ULONG type = 0;
+  DWORD size = 0;
+  const DWORD room = (instance_capacity - 1) * sizeof(wchar_t);
+  const bool read = api.get_device_property(list, &node, &parent_key, &type, reinterpret_cast<PBYTE>(id),
+                                            room, &size, 0) != 0;
+  id[read && size <= room ? size / sizeof(wchar_t) : 0] = L'\0';
+  return read;
+}
+
+// The serial a device's own instance ID ends with, as ASCII: the part after
+// its last backslash (USB\VID_2717&PID_FF48\a1b2c3d4); none where Windows
+// made that part up itself (5&2a3b4c5&0&1), as for a device that gives no
+// serial.
+void serial_of(const wchar_t* instance, char* serial, std::size_t room) {
+  serial[0] = '\0';
+  const wchar_t* const last = std::wcsrchr(instance, L'\\');
+  if (last == nullptr || std::wcschr(last, L'&') != nullptr) return;
+  std::size_t length = 0;
+  for (const wchar_t* c = last + 1; *c != L'\0' && length + 1 < room; ++c) {
+    serial[length++] = *c >= 0x20 && *c < 0x7F ? static_cast<char>(*c) : '?';
+  }
+  serial[length] = '\0';
+}
+
+bool same_id(const wchar_t* a, const wchar_t* b) {
+  const auto folded = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+  for (; *a != L'\0' && folded(*a) == folded(*b); ++a, ++b) {
+  }
+  return *a == L'\0' && *b == L'\0';
+}
+
+// Whether the node shows an interface of the class: adb finds a phone
+// through its driver's interface alone.
+bool shows_the_class(const SetupApi& api, HDEVINFO with_class, const wchar_t* instance) {
+  if (with_class == INVALID_HANDLE_VALUE) return false;
+  static wchar_t id[instance_capacity];
+  SP_DEVINFO_DATA node{};
+  node.cbSize = sizeof node;
+  for (DWORD i = 0; api.enum_device_info(with_class, i, &node) != 0; ++i) {
+    if (instance_of(api, with_class, node, id) && same_id(id, instance)) return true;
   }
   return false;
 }
@@ -139,54 +159,60 @@ bool driver_works(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node) {
   return problem == 0;
 }
 
-UsbDevice* device_for(UsbDevices& devices, unsigned vendor, unsigned product) {
-  for (std::size_t i = 0; i < devices.count; ++i) {
-    if (devices.items[i].vendor == vendor && devices.items[i].product == product) return &devices.items[i];
+// Tells the visitor each node of the list that is an interface.
+void visit(const SetupApi& api, HDEVINFO list, HDEVINFO with_class, const UsbVisitor& visitor) {
+  static wchar_t ids[ids_capacity];
+  static wchar_t instance[instance_capacity];
+  static wchar_t device_instance[instance_capacity];
+  static char serial[instance_capacity];
+  SP_DEVINFO_DATA node{};
+  node.cbSize = sizeof node;
+  for (DWORD i = 0; api.enum_device_info(list, i, &node) != 0; ++i) {
+    UsbInterface seen{0, 0, serial, 0, 0, 0, false};
+    if (!ids_of(api, list, node, SPDRP_HARDWAREID, ids) || !identify(ids, seen.vendor, seen.product)) continue;
+    const bool of_composite = std::wcsstr(ids, L"&MI_") != nullptr;
+    if (!ids_of(api, list, node, SPDRP_COMPATIBLEIDS, ids) || !interface_kind(ids, seen) ||
+        !instance_of(api, list, node, instance)) {
+      continue;
+    }
+    // The serial is the device's: a composite device's own node, its
+    // interfaces' parent, carries it.
+    const wchar_t* device = instance;
+    if (of_composite) device = parent_of(api, list, node, device_instance) ? device_instance : L"";
+    serial_of(device, serial, sizeof serial);
+    seen.driver_works = driver_works(api, list, node) && shows_the_class(api, with_class, instance);
+    visitor.seen(visitor.context, seen);
   }
-  if (devices.count == usb_devices_capacity) return nullptr;
-  UsbDevice& device = devices.items[devices.count++];
-  device.vendor = vendor;
-  device.product = product;
-  device.interface_count = 0;
-  return &device;
 }
 
 }  // namespace
 
-bool read_usb_devices(UsbDevices& devices, const InterfaceClass& driver_class) {
-  devices.count = 0;
+bool read_usb_devices(const UsbVisitor& visitor, const InterfaceClass& driver_class) {
   const HMODULE library = system_library(L"setupapi.dll");
   if (library == nullptr) return false;
   const SetupApi api{function_of<GetClassDevs>(library, "SetupDiGetClassDevsW"),
                      function_of<EnumDeviceInfo>(library, "SetupDiEnumDeviceInfo"),
                      function_of<GetRegistryProperty>(library, "SetupDiGetDeviceRegistryPropertyW"),
                      function_of<GetDeviceProperty>(library, "SetupDiGetDevicePropertyW"),
+                     function_of<GetInstanceId>(library, "SetupDiGetDeviceInstanceIdW"),
                      function_of<DestroyList>(library, "SetupDiDestroyDeviceInfoList")};
   bool read = false;
   if (api.get_class_devs != nullptr && api.enum_device_info != nullptr &&
       api.get_registry_property != nullptr && api.get_device_property != nullptr &&
-      api.destroy_list != nullptr) {
-    static ClassDevices with_interface;
-    read_class_devices(api, driver_class, with_interface);
+      api.get_instance_id != nullptr && api.destroy_list != nullptr) {
+    GUID guid;
+    guid.Data1 = driver_class.data1;
+    guid.Data2 = driver_class.data2;
+    guid.Data3 = driver_class.data3;
+    for (int i = 0; i < 8; ++i) guid.Data4[i] = driver_class.data4[i];
+    const HDEVINFO with_class = api.get_class_devs(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
     const HDEVINFO list = api.get_class_devs(nullptr, L"USB", nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);
     read = list != INVALID_HANDLE_VALUE;
-    static wchar_t ids[ids_capacity];
-    SP_DEVINFO_DATA node{};
-    node.cbSize = sizeof node;
-    for (DWORD i = 0; read && api.enum_device_info(list, i, &node) != 0; ++i) {
-      unsigned vendor = 0;
-      unsigned product = 0;
-      if (!ids_of(api, list, node, SPDRP_HARDWAREID, ids) || !identify(ids, vendor, product)) continue;
-      UsbDevice* const device = device_for(devices, vendor, product);
-      UsbInterface kind{};
-      if (device == nullptr || !ids_of(api, list, node, SPDRP_COMPATIBLEIDS, ids) ||
-          !interface_kind(ids, kind) || device->interface_count == usb_interfaces_capacity) {
-        continue;
-      }
-      kind.driver_works = driver_works(api, list, node) && shows_the_class(with_interface, vendor, product);
-      device->interfaces[device->interface_count++] = kind;
+    if (read) {
+      visit(api, list, with_class, visitor);
+      api.destroy_list(list);
     }
-    if (read) api.destroy_list(list);
+    if (with_class != INVALID_HANDLE_VALUE) api.destroy_list(with_class);
   }
   FreeLibrary(library);
   return read;

@@ -48,10 +48,13 @@ enum class Kind {
   no_freeze,        // pm refuses to disable it (HyperOS 2), not to remove it
   no_freeze_no_rm,  // both refused
   words_only,       // pm claims every change and makes none
+  by_system,        // disabled by the system itself: the shell may not change it
+  root_only,        // pm refuses to disable it, and to remove it without root
 };
-const char* const kind_names[] = {"installed", "missing",         "frozen",    "removed",
+const char* const kind_names[] = {"installed", "missing",         "frozen",     "removed",
                                   "refused",   "no_freeze",       "no_freeze_no_rm",
-                                  "words_only"};
+                                  "words_only", "by_system",      "root_only"};
+constexpr int kind_count = sizeof kind_names / sizeof kind_names[0];
 
 // closed: adb fails one call after the phone is chosen itself, before the
 // phone has it.
@@ -67,6 +70,7 @@ struct Scenario {
   Kind kinds[4];
   bool legacy;
   bool second_user;  // a second space, a work profile or dual apps, all enabled
+  bool second_in_front;  // that user in the foreground
   bool rm_refused;
   Fault fault;
   int fault_at;  // unplugged: after so many of the phone's shell calls; stuck: at this adb call
@@ -80,6 +84,7 @@ std::string describe(const Scenario& s) {
        << ", apps";
   for (const Kind kind : s.kinds) text << " " << kind_names[static_cast<int>(kind)];
   text << (s.legacy ? ", legacy shell" : "") << (s.second_user ? ", second user" : "")
+       << (s.second_in_front ? " in the foreground" : "")
        << (s.rm_refused ? ", rm refused" : "") << ", fault " << fault_names[static_cast<int>(s.fault)];
   if (s.fault != Fault::none && s.fault != Fault::lists_fail && s.fault != Fault::slow) {
     text << " at " << s.fault_at;
@@ -100,13 +105,14 @@ Scenario draw(std::uint32_t seed) {
   s.program = pick(2) == 0 ? Program::optimiser : Program::restore;
   bool any = false;
   for (Kind& kind : s.kinds) {
-    kind = static_cast<Kind>(pick(8));
+    kind = static_cast<Kind>(pick(kind_count));
     any = any || kind != Kind::missing;
   }
   // A device without any of the four is no phone at all.
   if (!any) s.kinds[pick(4)] = Kind::installed;
   s.legacy = pick(4) == 0;
   s.second_user = pick(3) == 0;
+  s.second_in_front = s.second_user && pick(2) == 0;
   s.rm_refused = pick(4) == 0;
   s.fault = static_cast<Fault>(pick(6));
   s.fault_at = s.fault == Fault::unplugged ? 1 + pick(10) : pick(16);
@@ -119,7 +125,7 @@ Scenario draw(std::uint32_t seed) {
 
 bool wants_removal(Kind kind) {
   return kind == Kind::refused || kind == Kind::no_freeze || kind == Kind::no_freeze_no_rm ||
-         kind == Kind::words_only;
+         kind == Kind::words_only || kind == Kind::root_only;
 }
 
 // The model's state for the scenario: the phone as the program finds it.
@@ -153,9 +159,15 @@ std::string model_state(const Scenario& s) {
         package(restore ? "disabled" : "enabled");
         phone += "ignore " + name + "\n";
         break;
+      case Kind::by_system: package("system_disabled"); break;
+      case Kind::root_only:
+        package("enabled");
+        phone += "protect " + name + "\nroot_only " + name + "\n";
+        break;
     }
     if (s.second_user && s.kinds[i] != Kind::missing) phone += "second " + name + " enabled\n";
   }
+  if (s.second_in_front) phone += "foreground 10\n";
   if (s.legacy) phone += "legacy\n";
   if (s.rm_refused) phone += "deny_rm\n";
   if (s.fault == Fault::unplugged) phone += "unplug_after " + std::to_string(s.fault_at) + "\n";
@@ -230,8 +242,8 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done,
   const bool restore = s.program == Program::restore;
   for (const char* app : apps) {
     if (restore) {
-      calls.push_back(std::string("shell pm install-existing ") + app);
-      calls.push_back(std::string("shell pm enable ") + app);
+      calls.push_back(std::string("shell pm install-existing --user 0 ") + app);
+      calls.push_back(std::string("shell pm enable --user 0 ") + app);
     } else {
       calls.push_back(std::string("shell pm disable-user ") + app);
     }
@@ -316,7 +328,8 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
     } else if (gone) {
       reason = reason_no_device;
     } else if (s.fault == Fault::lists_fail || (closed_read && closed != folder_check)) {
-      reason = folder_left ? reason_folder : reason_unknown;
+      // The folder is judged by the phone's own check, which came back.
+      reason = folder_left ? reason_folder : reason_unread;
     } else if (std::any_of(not_as_wanted.begin(), not_as_wanted.end(), [&closed](const std::string& app) {
                  return closed.size() > app.size() + 1 &&
                         closed.compare(closed.size() - app.size() - 1, std::string::npos, " " + app) == 0;
@@ -324,8 +337,8 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
       // adb never got one of its commands to the phone: run again.
       reason = reason_unknown;
     } else if (closed == folder_check && not_as_wanted.empty()) {
-      // A legacy shell's refused rm exits 0: only the check could tell.
-      reason = folder_left && !s.legacy ? reason_folder : reason_unknown;
+      // Only the phone's check tells whether the folder is gone.
+      reason = reason_unread;
     } else if (!not_as_wanted.empty()) {
       reason = reason_refused;
       listed = not_as_wanted;

@@ -59,11 +59,15 @@ const char* const watched[] = {"com.miui.systemAdSolution", "com.xiaomi.ab",
 const char ad_folder[] = "/sdcard/Android/data/com.miui.systemAdSolution/files";
 
 // The watched packages' states, one letter each in their fixed order:
-// e enabled, d disabled, r removed for the user, - not on the phone.
+// e enabled, d disabled, r removed for the user, s disabled by the system
+// itself, - not on the phone.
 std::string package_lines(const std::string& states) {
   std::string lines;
   for (std::size_t i = 0; i < states.size(); ++i) {
-    const char* state = states[i] == 'e' ? "enabled" : states[i] == 'd' ? "disabled" : "removed";
+    const char* state = states[i] == 'e'   ? "enabled"
+                        : states[i] == 'd' ? "disabled"
+                        : states[i] == 's' ? "system_disabled"
+                                           : "removed";
     if (states[i] != '-') lines += std::string("package ") + watched[i] + " " + state + "\n";
   }
   return lines;
@@ -117,6 +121,24 @@ const std::vector<unsigned> fastboot = {0xff, 0x42, 0x03};
 Setup with_usb(Setup setup, std::vector<UsbDevice> usb) {
   setup.usb = std::move(usb);
   return setup;
+}
+
+// A tablet of another maker's, as adb and USB name it.
+const std::string tablet_serial = "R52N70ABC";
+
+// USB devices that are no phone: storage behind a hub, of many kinds.
+std::vector<UsbDevice> other_usb_devices(int count) {
+  std::vector<UsbDevice> devices;
+  for (int i = 0; i < count; ++i) {
+    devices.push_back({0x0bda, static_cast<unsigned>(0x8000 + i), {{0x08, 0x06, 0x50}, {0x09, 0x00, 0x00}},
+                       true, "S" + std::to_string(1000 + i)});
+  }
+  return devices;
+}
+
+std::vector<UsbDevice> joined_usb(std::vector<UsbDevice> first, const std::vector<UsbDevice>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
 // A phone adb lists with no serial.
@@ -280,8 +302,8 @@ const std::vector<std::string> optimiser_commands = {
 std::vector<std::string> restore_commands() {
   std::vector<std::string> calls;
   for (const std::string& name : all_four) {
-    calls.push_back("shell pm install-existing " + name);
-    calls.push_back("shell pm enable " + name);
+    calls.push_back("shell pm install-existing --user 0 " + name);
+    calls.push_back("shell pm enable --user 0 " + name);
   }
   return calls;
 }
@@ -348,6 +370,9 @@ struct Scenario {
   std::vector<std::string> asked{};
   // Whether a program of the test's own listens on adb's server port.
   bool port_taken = false;
+  // Whether the choice of phone lists the devices once more, after waiting
+  // for a phone on USB that adb did not list yet.
+  bool waited = false;
 };
 
 const std::string all_frozen = new_states("disabled-user", all_four);
@@ -549,6 +574,21 @@ std::vector<Scenario> scenarios() {
        .after = "drdd",
        .folder_left = false},
 
+      // An app the system disabled itself: the shell may not change it
+      // ("/null to 3"), and it is not enabled, which is what is wanted.
+      {.name = "optimises_when_one_is_disabled_by_the_system",
+       .setup = {O, phone("eese")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = new_states("disabled-user", all_but("com.miui.bugreport")),
+       .errors = pm_error("disable-user",
+                          "SecurityException: Shell cannot change component state for "
+                          "com.miui.bugreport/null to 3"),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "ddsd",
+       .folder_left = false},
+
       // Not done: the box says why, and what to do.
       {.name = "fails_when_one_is_refused_and_kept",
        .setup = {O, phone("eeee", "refuse com.miui.bugreport\nkeep com.miui.bugreport\n")},
@@ -561,6 +601,26 @@ std::vector<Scenario> scenarios() {
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "dded",
+       .folder_left = false},
+      // The newest phones (Android 17, HyperOS) refuse to freeze some apps
+      // and to remove them for a user without root: those stay, and are
+      // named.
+      {.name = "fails_when_the_newest_phone_neither_freezes_nor_removes_two",
+       .setup = {O, phone("eeee",
+                          "protect com.miui.systemAdSolution\nroot_only com.miui.systemAdSolution\n"
+                          "protect com.miui.analytics\nroot_only com.miui.analytics\n")},
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", {"com.xiaomi.ab", "com.miui.bugreport"}),
+       .removals = {{"com.miui.systemAdSolution",
+                     "Failure [only root can delete system app for a particular user]\n"},
+                    {"com.miui.analytics",
+                     "Failure [only root can delete system app for a particular user]\n"}},
+       .reason = {reason_refused, {"com.miui.systemAdSolution", "com.miui.analytics"}},
+       .errors = hyperos_refusal() + hyperos_refusal(),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "edde",
        .folder_left = false},
       // pm's word is not the phone's state, for a removal either.
       {.name = "fails_when_every_change_is_claimed_but_not_made",
@@ -605,7 +665,7 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "failed.txt",
        .phone_output = all_frozen,
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "dddd",
@@ -615,7 +675,7 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "failed.txt",
        .phone_output = new_states("disabled-user", all_four, "\r\n"),
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "dddd",
@@ -1049,7 +1109,7 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "restore_failed.txt",
        .phone_output = restored(all_four),
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "eeee",
@@ -1061,7 +1121,7 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "restore_failed.txt",
        .phone_output = restored(all_four),
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "eeee",
@@ -1071,7 +1131,7 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "restore_failed.txt",
        .phone_output = with_crlf(restored(all_four)),
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "eeee",
@@ -1245,6 +1305,17 @@ std::vector<Scenario> scenarios() {
        .reach = Reach::runs,
        .after = "dddd",
        .folder_left = false},
+      // With the second space or a work profile in the foreground, the main
+      // user's apps come back all the same.
+      {.name = "restores_the_main_user_with_another_user_in_the_foreground",
+       .setup = {R, optimised_phone("rrdr", second_user("eeee") + "foreground 10\n")},
+       .steps = answer_1,
+       .transcript = "restore_done.txt",
+       .phone_output = restored(all_four),
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "eeee",
+       .folder_left = false},
       {.name = "restore_fails_on_a_phone_with_a_second_user_when_a_change_is_not_made",
        .setup = {R, optimised_phone("dddd", second_user("eeee") + "ignore com.xiaomi.ab\n")},
        .steps = answer_1,
@@ -1256,13 +1327,34 @@ std::vector<Scenario> scenarios() {
        .after = "edee",
        .folder_left = false},
 
+      // The folder is gone where the phone says so, whatever became of its
+      // removal: adb failing it itself, or rm ending with a status.
+      {.name = "optimises_when_adb_fails_the_removal_of_a_folder_that_is_not_there",
+       .setup = {O, closed_after(5) + optimised_phone("eeee")},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .errors = "error: closed\n",
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
+      {.name = "optimises_when_the_removal_ends_with_a_status_and_the_folder_is_gone",
+       .setup = {O, status_after(7, 137) + phone()},
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
       // The folder is gone only where the phone says so.
       {.name = "fails_when_adb_fails_the_folder_check_itself",
        .setup = {O, closed_after(6) + phone()},
        .steps = answer_1,
        .transcript = "failed.txt",
        .phone_output = all_frozen,
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "dddd",
@@ -1297,7 +1389,7 @@ std::vector<Scenario> scenarios() {
        .steps = answer_1,
        .transcript = "restore_failed.txt",
        .phone_output = with_crlf(restored(all_four)),
-       .reason = {reason_unknown, {}},
+       .reason = {reason_unread, {}},
        .exit_status = 1,
        .reach = Reach::runs,
        .after = "edee",
@@ -1361,7 +1453,8 @@ std::vector<Scenario> scenarios() {
        .exit_status = 1,
        .reach = Reach::no_phone,
        .after = "dddd",
-       .folder_left = false},
+       .folder_left = false,
+       .waited = true},
 #ifndef WINE
       // A keyboard and a Xiaomi mouse are no phone: the box says what it did.
       {.name = "stops_without_a_device_beside_a_keyboard_and_a_xiaomi_mouse",
@@ -1388,6 +1481,59 @@ std::vector<Scenario> scenarios() {
        .folder_left = true,
        .answered = 2},
 #endif
+      // A phone plugged in just before: on USB, its debugging interface
+      // working, and not yet listed by adb, which is asked once more a
+      // moment later.
+      {.name = "optimises_a_phone_plugged_in_a_moment_ago",
+       .setup = with_usb({O, phone("eeee", "arrives_after 2\n")},
+                         {{0x2717, 0xff48, {mtp, debugging}, true, phone_serial}}),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false,
+       .waited = true},
+      {.name = "stops_when_a_phone_on_usb_is_still_not_listed",
+       .setup = with_usb({O, in_state(phone(), "unplugged")},
+                         {{0x2717, 0xff48, {mtp, debugging}, true, phone_serial}}),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_held, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true,
+       .waited = true},
+      // Another maker's tablet, debugging on, listed by adb and left out:
+      // when the phone is gone, the tablet on USB is not why.
+      {.name = "fails_when_the_phone_is_gone_beside_a_listed_tablet",
+       .setup = with_usb({O, phone("eeee", "unplug_after 2\n") + "device " + tablet_serial + "\n" +
+                                 android_packages},
+                         {{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial}}),
+       .steps = answer_1,
+       .transcript = "failed.txt",
+       .phone_output = new_states("disabled-user", {"com.miui.systemAdSolution"}),
+       .reason = {reason_no_device, {}},
+       .errors = times(4, phone_gone_error),
+       .exit_status = 1,
+       .reach = Reach::runs,
+       .after = "deee",
+       .folder_left = true,
+       .answered = 2,
+       .asked = {phone_serial, tablet_serial}},
+      // A phone shop's hub: the phone among eighty other devices is seen.
+      {.name = "stops_when_debugging_is_off_among_eighty_devices",
+       .setup = with_usb({O, in_state(phone(), "unplugged")},
+                         joined_usb(other_usb_devices(80), {{0x2717, 0xff40, {mtp}, true, phone_serial}})),
+       .steps = answer_1,
+       .transcript = "not_started.txt",
+       .reason = {reason_debugging_off, {}},
+       .exit_status = 1,
+       .reach = Reach::no_phone,
+       .after = "eeee",
+       .folder_left = true},
 #ifdef WINE
       // Windows: the debugging interface without a working driver.
       {.name = "stops_when_the_debugging_interface_has_no_driver",
@@ -1422,6 +1568,17 @@ std::vector<Scenario> scenarios() {
        .folder_left = true},
 #endif
 
+      // adb lists a phone that gives no serial as "(no serial number)":
+      // alone, it gets every call with ANDROID_SERIAL unset.
+      {.name = "optimises_a_phone_that_adb_lists_without_a_serial",
+       .setup = with_env({O, serial_less_phone}, "ANDROID_SERIAL=" + phone_serial),
+       .steps = answer_1,
+       .transcript = "optimised.txt",
+       .phone_output = all_frozen,
+       .exit_status = 0,
+       .reach = Reach::runs,
+       .after = "dddd",
+       .folder_left = false},
 #ifndef WINE
       // A phone without a serial cannot be aimed at beside another device,
       // whatever the user's ANDROID_SERIAL names.
@@ -1457,7 +1614,8 @@ std::string devices_output(const std::string& phone_state) {
       phone_state.find("hang_after 0\n") != std::string::npos) {
     return "";
   }
-  std::string devices = "List of devices attached\n";
+  // Each device's line, or none where it is not attached at the first list.
+  std::vector<std::string> listed;
   for (const std::string& line : lines_of(phone_state)) {
     std::istringstream words(line);
     std::string word, serial, state = "device";
@@ -1466,10 +1624,15 @@ std::string devices_output(const std::string& phone_state) {
       state = "no permissions (user in plugdev group; are your udev rules wrong?); see "
               "[http://developer.android.com/tools/device.html]";
     }
-    if (word == "device" && state != "unplugged") {
-      devices += (serial == "-" ? "" : serial) + "\t" + state + "\n";
+    if (word == "device") {
+      listed.push_back(state == "unplugged" ? ""
+                                            : (serial == "-" ? "(no serial number)" : serial) + "\t" +
+                                                  state + "\n");
     }
+    if (word == "arrives_after" && serial != "0" && !listed.empty()) listed.back().clear();
   }
+  std::string devices = "List of devices attached\n";
+  for (const std::string& line : listed) devices += line;
   return devices + "\n";
 }
 
@@ -1517,16 +1680,21 @@ std::vector<std::string> planned_calls(const Scenario& s) {
   std::vector<std::string> calls = {"devices"};
   if (s.reach == Reach::quits || s.reach == Reach::check) return calls;
   calls.emplace_back("devices");
+  if (s.waited) calls.emplace_back("devices");
 
   // The devices asked which packages they have, in adb's order: by default
   // the phone alone, where the run gets that far.
+  // How adb's log names the phone: a phone without a serial as "-". Such a
+  // phone is never asked alone which packages it has.
+  const bool serial_less = ("\n" + s.setup.phone).find("\ndevice -\n") != std::string::npos;
+  const std::string phone_logged = serial_less ? "-" : phone_serial;
   std::vector<std::string> asked = s.asked;
-  if (asked.empty() && s.reach != Reach::no_phone) asked = {phone_serial};
+  if (asked.empty() && s.reach != Reach::no_phone && !serial_less) asked = {phone_serial};
   // Each call aimed at the phone, which answers the first s.answered.
   std::size_t phone_calls = 0;
   const auto to_phone = [&](const std::string& call) {
     const bool answered = s.answered == 0 || phone_calls++ < s.answered;
-    calls.push_back((answered ? phone_serial : std::string("nowhere")) + ": " + call);
+    calls.push_back((answered ? phone_logged : std::string("nowhere")) + ": " + call);
   };
   for (const std::string& serial : asked) {
     if (serial == phone_serial) {
@@ -1640,10 +1808,11 @@ PhoneState state_of(const std::string& dir) {
   PhoneState state;
   for (const char* name : watched) {
     const std::string package = std::string("package ") + name;
-    state.packages += has(package + " enabled")    ? 'e'
-                      : has(package + " disabled") ? 'd'
-                      : has(package + " removed")  ? 'r'
-                                                   : '-';
+    state.packages += has(package + " enabled")           ? 'e'
+                      : has(package + " disabled")        ? 'd'
+                      : has(package + " removed")         ? 'r'
+                      : has(package + " system_disabled") ? 's'
+                                                          : '-';
     if (has(std::string("wiped ") + name)) state.wiped.emplace_back(name);
   }
   state.folder = has("folder");

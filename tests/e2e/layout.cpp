@@ -91,6 +91,7 @@ std::string lay_out_usb_tree(const std::string& dir, const std::vector<UsbDevice
     const std::string name = tree + "/1-" + std::to_string(i + 1);
     write(name, "idVendor", hex(usb[i].vendor, 4));
     write(name, "idProduct", hex(usb[i].product, 4));
+    if (!usb[i].serial.empty()) write(name, "serial", usb[i].serial + "\n");
     for (std::size_t j = 0; j < usb[i].interfaces.size(); ++j) {
       const std::string interface_folder = name + ":1." + std::to_string(j);
       write(interface_folder, "bInterfaceClass", hex(usb[i].interfaces[j][0], 2));

@@ -29,6 +29,7 @@ inline constexpr char reason_adb_silent[] =
 inline constexpr char reason_adb_server[] =
     "adb服务无法启动：请关闭占用adb端口的其他程序（如手机助手、安卓模拟器），再重新运行程序";
 inline constexpr char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";
+inline constexpr char reason_unread[] = "没有读到手机上的结果：请检查数据线连接，再重新运行程序";
 inline constexpr char reason_debugging_off[] =
     "手机已连接，但没有打开USB调试：请在“设置→更多设置→开发者选项”中打开“USB调试”，再重新运行程序";
 inline constexpr char reason_fastboot[] = "手机正处于Fastboot模式：请长按电源键重启手机进入系统，再重新运行程序";

@@ -18,13 +18,14 @@ enum class Program { optimiser, restore };
 enum class Build { twin, shipped };
 
 // A USB device of the fixture: its vendor and product, its interfaces as
-// class, subclass and protocol, and, on Windows, whether the debugging
-// interface has a working driver adb can use.
+// class, subclass and protocol, on Windows whether the debugging interface
+// has a working driver adb can use, and its serial.
 struct UsbDevice {
   unsigned vendor;
   unsigned product;
   std::vector<std::vector<unsigned>> interfaces;
   bool driver = true;
+  std::string serial{};  // empty: the device shows none
 };
 
 struct Setup {

@@ -38,6 +38,17 @@ std::string registry_of(const std::vector<UsbDevice>& usb) {
     bytes.resize(bytes.size() - 1);
     return bytes;
   };
+  // A property of a type of its own, as a NUL-ended UTF-16 string.
+  const auto utf16_value = [](const std::string& type, const std::string& text) {
+    std::string bytes = "hex(" + type + "):";
+    for (const char c : text + std::string(1, '\0')) {
+      char pair[8];
+      std::snprintf(pair, sizeof pair, "%02x,00,", static_cast<unsigned char>(c));
+      bytes += pair;
+    }
+    bytes.resize(bytes.size() - 1);
+    return bytes;
+  };
   const auto quoted = [](const std::string& text) {
     std::string escaped;
     for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -48,8 +59,12 @@ std::string registry_of(const std::vector<UsbDevice>& usb) {
     const UsbDevice& device = usb[i];
     const std::string id = "VID_" + hex(device.vendor, 4) + "&PID_" + hex(device.product, 4);
     const bool composite = device.interfaces.size() > 1;
+    // The device's own node is named by its serial, or, for a device that
+    // gives none, by a name Windows makes up.
+    const std::string device_instance =
+        device.serial.empty() ? "5&2A3B4C5&0&" + std::to_string(i + 1) : device.serial;
     if (composite) {
-      reg += "[" + enum_usb + id + "\\SERIAL" + std::to_string(i) + "]\r\n";
+      reg += "[" + enum_usb + id + "\\" + device_instance + "]\r\n";
       reg += "\"ClassGUID\"=\"{36FC9E60-C465-11CF-8056-444553540000}\"\r\n";
       reg += "\"HardwareID\"=" + multi({"USB\\" + id + "&REV_0100", "USB\\" + id}) + "\r\n";
       reg += "\"CompatibleIDs\"=" + multi({"USB\\DevClass_00&SubClass_00&Prot_00", "USB\\COMPOSITE"}) + "\r\n";
@@ -58,7 +73,9 @@ std::string registry_of(const std::vector<UsbDevice>& usb) {
     for (std::size_t j = 0; j < device.interfaces.size(); ++j) {
       const std::vector<unsigned>& kind = device.interfaces[j];
       const std::string node_id = composite ? id + "&MI_" + hex(static_cast<unsigned>(j), 2) : id;
-      const std::string instance = composite ? "7&1&0&" + hex(static_cast<unsigned>(j), 4) : "SERIAL" + std::to_string(i);
+      const std::string instance =
+          composite ? "7&" + hex(static_cast<unsigned>(i), 4) + "&0&" + hex(static_cast<unsigned>(j), 4)
+                    : device_instance;
       const std::string key = enum_usb + node_id + "\\" + instance;
       const std::string class_id = "USB\\Class_" + hex(kind[0], 2) + "&SubClass_" + hex(kind[1], 2);
       const bool debugging = kind == std::vector<unsigned>{0xff, 0x42, 0x01};
@@ -66,6 +83,12 @@ std::string registry_of(const std::vector<UsbDevice>& usb) {
       reg += "\"ClassGUID\"=\"{36FC9E60-C465-11CF-8056-444553540000}\"\r\n";
       reg += "\"HardwareID\"=" + multi({"USB\\" + node_id + "&REV_0100", "USB\\" + node_id}) + "\r\n";
       reg += "\"CompatibleIDs\"=" + multi({class_id + "&Prot_" + hex(kind[2], 2), class_id}) + "\r\n";
+      if (composite) {
+        // DEVPKEY_Device_Parent: the device's own node.
+        reg += "\r\n[" + key + "\\Properties\\{4340A6C5-93FA-4706-972C-7B648008A5A7}\\0008]\r\n";
+        reg += "@=" + utf16_value("ffff0012", "USB\\" + id + "\\" + device_instance) + "\r\n\r\n";
+        reg += "[" + key + "]\r\n";
+      }
       if (debugging && !device.driver) {
         // Code 28: no driver installed.
         reg += "\r\n[" + key + "\\Properties\\{4340A6C5-93FA-4706-972C-7B648008A5A7}\\0003]\r\n";

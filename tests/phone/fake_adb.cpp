@@ -45,21 +45,30 @@
 //                          serial is emulator-NNNN;
 //                          "-" is a device adb lists with no serial
 //   unplug_after N         it answers N more shell calls, then is unplugged
+//   arrives_after N        it is not attached for adb's next N device lists,
+//                          as a phone plugged in a moment before adb looks
 //   legacy                 its adb shell is the legacy one: one stream, CR LF
 //                          line ends, and exit status 0 whatever happened
 //   slow SECONDS           every shell command takes that long
 //   list_fails [FILTER]    pm list packages fails, as while the system is
 //                          still starting; with -e, -d or -u, only that one
 //   package NAME STATE     a package in the system image, STATE enabled,
-//                          disabled, or removed (uninstalled for the user), as
-//                          the main user (0) has it
+//                          disabled, removed (uninstalled for the user), or
+//                          system_disabled (disabled by the system, not the
+//                          user: the shell may not change it), as the main
+//                          user (0) has it
 //   second NAME STATE      the same package as a second user (10) has it: a
 //                          second space, a work profile, dual apps. pm changes
-//                          the main user's alone; a listing without --user
-//                          covers both, a package enabled in either enabled
+//                          the main user's unless told another; a listing
+//                          without --user covers both, a package enabled in
+//                          either enabled
+//   foreground USER        the user in the foreground (0 unless said), whom
+//                          pm install-existing serves unless told another
 //   refuse NAME            pm refuses to change NAME's state (MIUI's words)
 //   protect NAME           pm refuses to disable NAME (HyperOS 2's words)
 //   keep NAME              pm uninstall fails for NAME
+//   root_only NAME         pm uninstall refuses NAME for a user, as Android
+//                          17 does for a system app
 //   ignore NAME            pm claims every change to NAME and makes none
 //   wiped NAME             NAME's data was cleared when it was removed
 //   deny_rm                rm is refused on the shared storage
@@ -97,6 +106,7 @@ struct Phone {
   std::string serial;
   std::string state = "device";
   int unplug_after = 0;  // 0: stays
+  int arrives_after = 0;  // device lists before it is attached
   bool legacy = false;
   int slow = 0;
   std::string list_fails;  // the filter that fails, "all", or empty
@@ -106,6 +116,7 @@ struct Phone {
   std::map<std::string, std::string> packages;  // name, state; in name order
   std::map<std::string, std::string> second;    // the second user's
   std::map<std::string, std::set<std::string>> marks;  // refuse, protect, ...: the names
+  int foreground = 0;  // the user in the foreground: 0, or the second, 10
 };
 
 // adb itself, as the lines before the first device describe it.
@@ -123,7 +134,7 @@ struct Adb {
   bool reads_terminal = false;
 };
 
-const char* const mark_words[] = {"refuse", "protect", "keep", "ignore", "wiped"};
+const char* const mark_words[] = {"refuse", "protect", "keep", "root_only", "ignore", "wiped"};
 
 bool marked(const Phone& phone, const std::string& mark, const std::string& name) {
   const auto found = phone.marks.find(mark);
@@ -177,12 +188,14 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     }
     Phone& phone = devices.back();
     if (word == "unplug_after") phone.unplug_after = std::stoi(name);
+    if (word == "arrives_after") phone.arrives_after = std::stoi(name);
     if (word == "legacy") phone.legacy = true;
     if (word == "slow") phone.slow = std::stoi(name);
     if (word == "list_fails") phone.list_fails = name.empty() ? "all" : name;
     if (word == "deny_rm") phone.deny_rm = true;
     if (word == "deny_ls") phone.deny_ls = true;
     if (word == "second") phone.second[name] = state;
+    if (word == "foreground") phone.foreground = std::stoi(name);
     if (word == "folder") phone.folder = true;
     if (word == "package") phone.packages[name] = state;
     for (const char* mark : mark_words) {
@@ -209,6 +222,7 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
     out << "device " << (phone.serial.empty() ? "-" : phone.serial)
         << (phone.state == "device" ? "" : " " + phone.state) << "\n";
     if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
+    if (phone.arrives_after > 0) out << "arrives_after " << phone.arrives_after << "\n";
     if (phone.legacy) out << "legacy\n";
     if (phone.slow != 0) out << "slow " << phone.slow << "\n";
     if (!phone.list_fails.empty()) {
@@ -217,6 +231,7 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
     if (phone.deny_rm) out << "deny_rm\n";
     if (phone.deny_ls) out << "deny_ls\n";
     if (phone.folder) out << "folder\n";
+    if (phone.foreground != 0) out << "foreground " << phone.foreground << "\n";
     for (const auto& [name, state] : phone.packages) {
       out << "package " << name << " " << state << "\n";
     }
@@ -246,17 +261,28 @@ Answer thrown(const std::string& verb, const std::string& exception, int status 
   return {"", "Exception occurred while executing '" + verb + "':\n" + exception + "\n", status};
 }
 
-bool installed(const Phone& phone, const std::string& name) {
-  const auto found = phone.packages.find(name);
-  return found != phone.packages.end() && found->second != "removed";
+// A user's packages: the main user's (0), or the second user's (10).
+std::map<std::string, std::string>& packages_of(Phone& phone, int user) {
+  return user == 0 ? phone.packages : phone.second;
 }
 
-// pm disable-user and pm enable, as pm answers them. A package removed for
-// the user is unknown to them.
-Answer set_state(Phone& phone, const std::string& verb, const std::string& name) {
+bool installed(const std::map<std::string, std::string>& packages, const std::string& name) {
+  const auto found = packages.find(name);
+  return found != packages.end() && found->second != "removed";
+}
+
+// pm disable-user and pm enable, as pm answers them, for the main user
+// unless another is named. A package removed for the user is unknown to
+// them; one the system disabled itself the shell may not change at all.
+Answer set_state(Phone& phone, const std::string& verb, const std::string& name, int user) {
   const bool enable = verb == "enable";
-  if (!installed(phone, name)) {
+  std::map<std::string, std::string>& packages = packages_of(phone, user);
+  if (!installed(packages, name)) {
     return thrown(verb, "java.lang.IllegalArgumentException: Unknown package: " + name);
+  }
+  if (packages[name] == "system_disabled") {
+    return thrown(verb, "java.lang.SecurityException: Shell cannot change component state for " +
+                            name + "/null to " + (enable ? "1" : "3"));
   }
   if (marked(phone, "refuse", name)) {
     return thrown(verb, "java.lang.SecurityException: Shell cannot change component state for " +
@@ -265,7 +291,7 @@ Answer set_state(Phone& phone, const std::string& verb, const std::string& name)
   if (!enable && marked(phone, "protect", name)) {
     return thrown(verb, "java.lang.SecurityException: Cannot disable system packages.");
   }
-  if (!marked(phone, "ignore", name)) phone.packages[name] = enable ? "enabled" : "disabled";
+  if (!marked(phone, "ignore", name)) packages[name] = enable ? "enabled" : "disabled";
   return {"Package " + name + " new state: " + (enable ? "enabled" : "disabled-user") + "\n", "",
           0};
 }
@@ -286,7 +312,10 @@ Answer uninstall(Phone& phone, const std::vector<std::string>& args) {
       name = args[i];
     }
   }
-  if (!installed(phone, name)) return {"Failure [not installed for 0]\n", "", 1};
+  if (!installed(phone.packages, name)) return {"Failure [not installed for 0]\n", "", 1};
+  if (marked(phone, "root_only", name)) {
+    return {"Failure [only root can delete system app for a particular user]\n", "", 1};
+  }
   if (!for_user || marked(phone, "keep", name)) {
     return {"Failure [DELETE_FAILED_INTERNAL_ERROR]\n", "", 1};
   }
@@ -297,17 +326,18 @@ Answer uninstall(Phone& phone, const std::vector<std::string>& args) {
   return {"Success\n", "", 0};
 }
 
-Answer install_existing(Phone& phone, const std::string& name) {
-  if (phone.packages.count(name) == 0) {
+// pm install-existing for the user named, or else for the user in the
+// foreground, as since Android 10.
+Answer install_existing(Phone& phone, const std::string& name, int user) {
+  std::map<std::string, std::string>& packages = packages_of(phone, user);
+  if (packages.count(name) == 0) {
     return thrown("install-existing",
                   "android.content.pm.PackageManager$NameNotFoundException: Package " + name +
                       " doesn't exist",
                   1);
   }
-  if (phone.packages[name] == "removed" && !marked(phone, "ignore", name)) {
-    phone.packages[name] = "enabled";
-  }
-  return {"Package " + name + " installed for user: 0\n", "", 0};
+  if (packages[name] == "removed" && !marked(phone, "ignore", name)) packages[name] = "enabled";
+  return {"Package " + name + " installed for user: " + std::to_string(user) + "\n", "", 0};
 }
 
 // pm list packages -e, -d or -u: enabled, disabled, or every package the
@@ -318,28 +348,40 @@ Answer list(const Phone& phone, const std::string& filter, bool every_user) {
   if (every_user) {
     for (const auto& [name, state] : phone.second) {
       std::string& together = states[name];
-      if (together.empty() || state == "enabled" || (state == "disabled" && together == "removed")) {
+      if (together.empty() || state == "enabled" || (state != "removed" && together == "removed")) {
         together = state;
       }
     }
   }
   Answer answer;
   for (const auto& [name, state] : states) {
+    const bool disabled = state == "disabled" || state == "system_disabled";
     const bool listed = filter == "-u" || (filter == "-e" && state == "enabled") ||
-                        (filter == "-d" && state == "disabled");
+                        (filter == "-d" && disabled);
     if (listed) answer.out += "package:" + name + "\n";
   }
   return answer;
 }
 
-Answer shell(Phone& phone, const std::vector<std::string>& args) {
-  const std::string line = joined(args);
+Answer shell(Phone& phone, const std::vector<std::string>& all_args) {
+  const std::string line = joined(all_args);
+  // "--user N" after a package verb names the user it acts on: 0, or the
+  // second user, 10; -1 where none is named.
+  std::vector<std::string> args = all_args;
+  int user = -1;
+  const bool package_verb = args.size() >= 2 && args[0] == "pm" &&
+                            (args[1] == "disable-user" || args[1] == "enable" ||
+                             args[1] == "install-existing");
+  if (package_verb && args.size() == 5 && args[2] == "--user") {
+    user = args[3] == "0" ? 0 : 10;
+    args.erase(args.begin() + 2, args.begin() + 4);
+  }
   if (args.size() == 3 && args[0] == "pm" && (args[1] == "disable-user" || args[1] == "enable")) {
-    return set_state(phone, args[1], args[2]);
+    return set_state(phone, args[1], args[2], user < 0 ? 0 : user);
   }
   if (args.size() >= 3 && args[0] == "pm" && args[1] == "uninstall") return uninstall(phone, args);
   if (args.size() == 3 && args[0] == "pm" && args[1] == "install-existing") {
-    return install_existing(phone, args[2]);
+    return install_existing(phone, args[2], user < 0 ? phone.foreground : user);
   }
   const bool main_user = args.size() == 6 && args[4] == "--user" && args[5] == "0";
   if ((args.size() == 4 || main_user) && args[0] == "pm" && args[1] == "list" &&
@@ -385,7 +427,7 @@ std::string listed_state(const Phone& phone) {
 Phone* target(std::vector<Phone>& devices, Answer& refusal) {
   std::vector<Phone*> attached;
   for (Phone& phone : devices) {
-    if (phone.state != "unplugged") attached.push_back(&phone);
+    if (phone.state != "unplugged" && phone.arrives_after == 0) attached.push_back(&phone);
   }
   const char* const serial = std::getenv("ANDROID_SERIAL");
   Phone* chosen = nullptr;
@@ -627,9 +669,18 @@ int main(int argc, char** argv) {
     log << "devices" << std::endl;
     pause_for(adb.slow_list);
     answer.out = "List of devices attached\n";
-    for (const Phone& phone : devices) {
-      if (phone.state != "unplugged") answer.out += phone.serial + "\t" + listed_state(phone) + "\n";
+    bool arriving = false;
+    for (Phone& phone : devices) {
+      if (phone.arrives_after > 0) {
+        --phone.arrives_after;
+        arriving = true;
+        continue;
+      }
+      if (phone.state == "unplugged") continue;
+      answer.out += (phone.serial.empty() ? "(no serial number)" : phone.serial) + "\t" +
+                    listed_state(phone) + "\n";
     }
+    if (arriving) save(adb, devices, state_file);
     answer.out += "\n";
   } else if (closed) {
     log << "closed: " << joined(args) << std::endl;

@@ -24,7 +24,7 @@ if(failed)
 endif()
 # Read as hex: a text read folds CR LF into LF and would hide the line ends.
 file(READ ${BUILD_DIR}/README.txt usage HEX)
-string(HEX "adb shell pm enable com.miui.analytics\r\n" last_command)
+string(HEX "adb shell pm enable --user 0 com.miui.analytics\r\n" last_command)
 string(FIND "${usage}" "${last_command}" at)
 if(NOT usage MATCHES "^efbbbf" OR at EQUAL -1)
   message(FATAL_ERROR "README.txt lacks its byte order mark, the user section or CR LF line ends")
