@@ -19,7 +19,7 @@
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
 #include "phone/choice.hpp"
-#include "system/lines.hpp"
+#include "system/calls/lines.hpp"
 
 namespace {
 

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "adb/settings.hpp"
-#include "system/calls.hpp"
-#include "system/command_search.hpp"
+#include "system/calls/calls_rules.hpp"
+#include "system/command/command.hpp"
+#include "system/command/command_rules.hpp"
 #include "system/hex.hpp"
-#include "system/port.hpp"
-#include "system/usb.hpp"
+#include "system/port/port.hpp"
+#include "system/port/port_rules.hpp"
+#include "system/usb/usb.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "system/lines.hpp"
+#include "system/calls/lines.hpp"
 
 namespace adb {
 

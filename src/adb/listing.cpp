@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "system/lines.hpp"
+#include "system/calls/lines.hpp"
 
 namespace adb {
 namespace {

@@ -2,7 +2,7 @@
 // limit, adb does not answer, and no further call runs.
 #pragma once
 
-#include "system/calls.hpp"
+#include "system/calls/calls.hpp"
 
 namespace adb {
 

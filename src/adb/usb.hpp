@@ -1,7 +1,7 @@
 // How adb and an Android phone show on USB.
 #pragma once
 
-#include "system/usb.hpp"
+#include "system/usb/usb.hpp"
 
 namespace adb {
 

@@ -3,6 +3,7 @@
 #include "adb/reads.hpp"
 #include "adb/settings.hpp"
 #include "adb/usb.hpp"
+#include "system/command/command.hpp"
 #include "phone/packages.hpp"
 
 namespace dialogue {

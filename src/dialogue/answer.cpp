@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "system/lines.hpp"
+#include "system/calls/lines.hpp"
 
 namespace dialogue {
 namespace {

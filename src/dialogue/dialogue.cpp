@@ -8,7 +8,7 @@
 #include "dialogue/answer.hpp"
 #include "dialogue/sleep.hpp"
 #include "phone/choice.hpp"
-#include "system/console_mode.hpp"
+#include "system/console/console_mode.hpp"
 #include "system/environment.hpp"
 #include "screen_texts/console.hpp"
 #include "screen_texts/reasons.hpp"

@@ -4,9 +4,9 @@
 
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
-#include "system/calls.hpp"
-#include "system/port.hpp"
-#include "system/usb.hpp"
+#include "system/calls/calls.hpp"
+#include "system/port/port.hpp"
+#include "system/usb/usb.hpp"
 
 namespace phone {
 

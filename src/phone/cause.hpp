@@ -3,7 +3,7 @@
 #pragma once
 
 #include "phone/packages.hpp"
-#include "system/port.hpp"
+#include "system/port/port.hpp"
 
 namespace phone {
 

@@ -9,7 +9,7 @@
 #include "phone/answers.hpp"
 #include "phone/cause.hpp"
 #include "phone/packages.hpp"
-#include "system/usb.hpp"
+#include "system/usb/usb.hpp"
 
 namespace phone {
 

@@ -4,9 +4,16 @@
 
 #include <windows.h>
 
+#include "system/handle.hpp"
+
 namespace sys {
 
 HMODULE system_library(const wchar_t* name);
+
+// A system library loaded for a while, freed when its owner goes.
+struct Library : Owned<HMODULE> {
+  explicit Library(const wchar_t* name) : Owned(FreeLibrary, system_library(name)) {}
+};
 
 // A function of a library loaded at run time, in the documented way.
 template <typename Function>

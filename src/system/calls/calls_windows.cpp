@@ -11,11 +11,30 @@
 #include <cstdint>
 #include <cstring>
 
-#include "system/calls.hpp"
-#include "system/console_mode.hpp"
+#include "system/calls/calls.hpp"
+#include "system/calls/calls_rules.hpp"
+#include "system/console/console_mode.hpp"
+#include "system/handle.hpp"
 
 namespace sys {
+
+struct Call {
+  Handle process;
+  Handle job;
+  Handle watcher;    // ends a query at its limit while its output is read
+  Handle read_done;  // set once the query's output is no longer read
+  Handle reader;     // the thread that reads it
+  unsigned limit_ms;
+  volatile long timed_out;     // its limit came
+  volatile long exited_first;  // its process had exited by itself by then
+  volatile long read_to_end;   // its output had been read to the end by then
+  volatile long job_running;   // a process of its job still ran then
+};
+
 namespace {
+
+// The query now running: one at a time.
+Call running_query{};
 
 // The system's own cmd.exe, for a COMSPEC that names none that starts (one
 // left unexpanded, say).
@@ -118,21 +137,18 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
                        create(system_interpreter(), command_line, startup, started);
   if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!created) return false;
-  call.job = CreateJobObjectA(nullptr, nullptr);
-  if (call.job != nullptr) {
+  call.process.reset(started.hProcess);
+  const Handle thread(started.hThread);
+  call.job.reset(CreateJobObjectA(nullptr, nullptr));
+  if (call.job.held()) {
     // A process that asks to leave the job (a server that must outlive the
     // call) may; everything else stays in it.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
-    SetInformationJobObject(call.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    if (AssignProcessToJobObject(call.job, started.hProcess) == 0) {
-      CloseHandle(call.job);
-      call.job = nullptr;
-    }
+    SetInformationJobObject(call.job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    if (AssignProcessToJobObject(call.job.get(), call.process.get()) == 0) call.job.reset();
   }
-  ResumeThread(started.hThread);
-  CloseHandle(started.hThread);
-  call.process = started.hProcess;
+  ResumeThread(thread.get());
   call.limit_ms = limit_s * 1000;
   call.timed_out = 0;
   call.exited_first = 0;
@@ -145,8 +161,8 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
 // may hold the call's output. Without a job nothing tells.
 bool job_running(const Call& call) {
   JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-  return call.job != nullptr &&
-         QueryInformationJobObject(call.job, JobObjectBasicAccountingInformation, &accounting,
+  return call.job.held() &&
+         QueryInformationJobObject(call.job.get(), JobObjectBasicAccountingInformation, &accounting,
                                    sizeof accounting, nullptr) != 0 &&
          accounting.ActiveProcesses > 0;
 }
@@ -155,11 +171,11 @@ bool job_running(const Call& call) {
 // when the limit came is judged by its own status, as its output, where it is
 // read, is by whether a process still held it.
 void end(Call& call) {
-  if (WaitForSingleObject(call.process, 0) == WAIT_OBJECT_0) InterlockedExchange(&call.exited_first, 1);
+  if (WaitForSingleObject(call.process.get(), 0) == WAIT_OBJECT_0) InterlockedExchange(&call.exited_first, 1);
   if (job_running(call)) InterlockedExchange(&call.job_running, 1);
   InterlockedExchange(&call.timed_out, 1);
-  if (call.job == nullptr || TerminateJobObject(call.job, 1) == 0) {
-    TerminateProcess(call.process, 1);
+  if (!call.job.held() || TerminateJobObject(call.job.get(), 1) == 0) {
+    TerminateProcess(call.process.get(), 1);
   }
 }
 
@@ -187,21 +203,18 @@ bool past_limit(const Call& call, const HANDLE* objects, DWORD count) {
 // pipe open. The reader tells a cancelled read by the error it met.
 DWORD WINAPI watch(LPVOID argument) {
   Call& call = *static_cast<Call*>(argument);
-  const HANDLE objects[] = {call.process, call.read_done};
+  const HANDLE objects[] = {call.process.get(), call.read_done.get()};
   if (past_limit(call, objects, 2)) {
-    if (WaitForSingleObject(call.read_done, 0) == WAIT_OBJECT_0) InterlockedExchange(&call.read_to_end, 1);
+    if (WaitForSingleObject(call.read_done.get(), 0) == WAIT_OBJECT_0) {
+      InterlockedExchange(&call.read_to_end, 1);
+    }
     end(call);
   }
-  while (WaitForSingleObject(call.read_done, 0) == WAIT_TIMEOUT) {
-    CancelSynchronousIo(call.reader);
-    WaitForSingleObject(call.read_done, 50);
+  while (WaitForSingleObject(call.read_done.get(), 0) == WAIT_TIMEOUT) {
+    CancelSynchronousIo(call.reader.get());
+    WaitForSingleObject(call.read_done.get(), 50);
   }
   return 0;
-}
-
-void close_handle(void*& handle) {
-  if (handle != nullptr) CloseHandle(handle);
-  handle = nullptr;
 }
 
 // How the call ended; read_cancelled: a read of its output failed, as one
@@ -210,13 +223,13 @@ Outcome finish(Call& call, bool read_cancelled) {
   // An ended process is gone at once; the bound only guards against a
   // system that does not end it. Whether it ended is the process's own
   // signal, never its exit code: 259, STILL_ACTIVE's value, is a status too.
-  const bool ended = WaitForSingleObject(call.process, 5000) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(call.process.get(), 5000) == WAIT_OBJECT_0;
   DWORD code = 0;
-  const bool known = ended && GetExitCodeProcess(call.process, &code) != 0;
-  close_handle(call.process);
-  close_handle(call.job);
-  close_handle(call.read_done);
-  close_handle(call.reader);
+  const bool known = ended && GetExitCodeProcess(call.process.get(), &code) != 0;
+  call.process.reset();
+  call.job.reset();
+  call.read_done.reset();
+  call.reader.reset();
   const bool limit_came = call.timed_out != 0;
   const bool cut = limit_came && output_cut({.read_to_end = call.read_to_end != 0,
                                              .job_running = call.job_running != 0,
@@ -233,7 +246,7 @@ Outcome run_command(const char* line, unsigned limit_s) {
   keep_quick_edit_off();
   Call call{};
   if (!start(call, line, nullptr, limit_s)) return {End::not_started, 0};
-  const HANDLE objects[] = {call.process};
+  const HANDLE objects[] = {call.process.get()};
   if (past_limit(call, objects, 1)) end(call);
   return finish(call, false);
 }
@@ -241,55 +254,58 @@ Outcome run_command(const char* line, unsigned limit_s) {
 void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes) {
   keep_quick_edit_off();
   query.output = nullptr;
-  query.call = Call{};
-  Call& call = query.call;
+  query.call = &running_query;
+  Call& call = running_query;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   if (CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) return;
+  Handle output(read_end);
   // Only the call's end of the pipe goes to it.
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  Handle input(write_end);
   const bool started = start(call, line, write_end, limit_s);
-  CloseHandle(write_end);
+  // The call has its own copy: the pipe ends when the call's writers go.
+  input.reset();
   // The watcher cancels this thread's read at the limit.
-  call.read_done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &call.reader,
+  call.read_done.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  HANDLE reader = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader,
                   THREAD_TERMINATE, FALSE, 0);
+  call.reader.reset(reader);
   // Without a watcher the call cannot be both read and bounded (waiting
   // first would stall a call whose output fills the pipe), so it counts as
   // not started.
-  if (started && call.read_done != nullptr && call.reader != nullptr) {
-    call.watcher = CreateThread(nullptr, 0, watch, &call, 0, nullptr);
+  if (started && call.read_done.held() && call.reader.held()) {
+    call.watcher.reset(CreateThread(nullptr, 0, watch, &call, 0, nullptr));
   }
-  if (call.watcher == nullptr) {
-    CloseHandle(read_end);
+  if (!call.watcher.held()) {
     if (started) {
       end(call);
       finish(call, false);
     }
-    close_handle(call.read_done);
-    close_handle(call.reader);
+    call.read_done.reset();
+    call.reader.reset();
     return;
   }
+  // From here the runtime owns the pipe's handle, and closes it.
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | (as_bytes ? _O_BINARY : _O_TEXT));
+  if (fd >= 0) output.release();
   query.output = fd < 0 ? nullptr : _fdopen(fd, "r");
   if (query.output == nullptr) {
-    if (fd < 0) {
-      CloseHandle(read_end);
-    } else {
-      _close(fd);
-    }
+    if (fd >= 0) _close(fd);
+    output.reset();
     sys::close_query(query);
   }
 }
 
 Outcome close_query(Query& query) {
-  Call& call = query.call;
+  Call& call = *query.call;
   // The read has stopped: the output was read to its end, or the watcher
   // cancelled it.
-  SetEvent(call.read_done);
-  WaitForSingleObject(call.watcher, INFINITE);
-  close_handle(call.watcher);
+  SetEvent(call.read_done.get());
+  WaitForSingleObject(call.watcher.get(), INFINITE);
+  call.watcher.reset();
   bool read_cancelled = false;
   if (query.output != nullptr) {
     // The runtime ends the output at a failed read, and marks the stream so;

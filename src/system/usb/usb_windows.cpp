@@ -10,7 +10,7 @@
 
 #include "system/hex.hpp"
 #include "system/system_library.hpp"
-#include "system/usb.hpp"
+#include "system/usb/usb.hpp"
 
 namespace sys {
 namespace {
@@ -188,34 +188,30 @@ void visit(const SetupApi& api, HDEVINFO list, HDEVINFO with_class, const UsbVis
 }  // namespace
 
 bool read_usb_devices(const UsbVisitor& visitor, const InterfaceClass& driver_class) {
-  const HMODULE library = system_library(L"setupapi.dll");
-  if (library == nullptr) return false;
-  const SetupApi api{function_of<GetClassDevs>(library, "SetupDiGetClassDevsW"),
-                     function_of<EnumDeviceInfo>(library, "SetupDiEnumDeviceInfo"),
-                     function_of<GetRegistryProperty>(library, "SetupDiGetDeviceRegistryPropertyW"),
-                     function_of<GetDeviceProperty>(library, "SetupDiGetDevicePropertyW"),
-                     function_of<GetInstanceId>(library, "SetupDiGetDeviceInstanceIdW"),
-                     function_of<DestroyList>(library, "SetupDiDestroyDeviceInfoList")};
-  bool read = false;
-  if (api.get_class_devs != nullptr && api.enum_device_info != nullptr &&
-      api.get_registry_property != nullptr && api.get_device_property != nullptr &&
-      api.get_instance_id != nullptr && api.destroy_list != nullptr) {
-    GUID guid;
-    guid.Data1 = driver_class.data1;
-    guid.Data2 = driver_class.data2;
-    guid.Data3 = driver_class.data3;
-    for (int i = 0; i < 8; ++i) guid.Data4[i] = driver_class.data4[i];
-    const HDEVINFO with_class = api.get_class_devs(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
-    const HDEVINFO list = api.get_class_devs(nullptr, L"USB", nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);
-    read = list != INVALID_HANDLE_VALUE;
-    if (read) {
-      visit(api, list, with_class, visitor);
-      api.destroy_list(list);
-    }
-    if (with_class != INVALID_HANDLE_VALUE) api.destroy_list(with_class);
+  const Library library(L"setupapi.dll");
+  if (!library.held()) return false;
+  const SetupApi api{function_of<GetClassDevs>(library.get(), "SetupDiGetClassDevsW"),
+                     function_of<EnumDeviceInfo>(library.get(), "SetupDiEnumDeviceInfo"),
+                     function_of<GetRegistryProperty>(library.get(), "SetupDiGetDeviceRegistryPropertyW"),
+                     function_of<GetDeviceProperty>(library.get(), "SetupDiGetDevicePropertyW"),
+                     function_of<GetInstanceId>(library.get(), "SetupDiGetDeviceInstanceIdW"),
+                     function_of<DestroyList>(library.get(), "SetupDiDestroyDeviceInfoList")};
+  if (api.get_class_devs == nullptr || api.enum_device_info == nullptr || api.get_registry_property == nullptr ||
+      api.get_device_property == nullptr || api.get_instance_id == nullptr || api.destroy_list == nullptr) {
+    return false;
   }
-  FreeLibrary(library);
-  return read;
+  GUID guid;
+  guid.Data1 = driver_class.data1;
+  guid.Data2 = driver_class.data2;
+  guid.Data3 = driver_class.data3;
+  for (int i = 0; i < 8; ++i) guid.Data4[i] = driver_class.data4[i];
+  const Owned<HDEVINFO> with_class(
+      api.destroy_list, api.get_class_devs(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT));
+  const Owned<HDEVINFO> list(api.destroy_list,
+                             api.get_class_devs(nullptr, L"USB", nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+  if (!list.held()) return false;
+  visit(api, list.get(), with_class.get(), visitor);
+  return true;
 }
 
 }  // namespace sys

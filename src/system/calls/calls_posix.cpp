@@ -12,10 +12,22 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "system/calls.hpp"
+#include "system/calls/calls.hpp"
+#include "system/calls/calls_rules.hpp"
 
 namespace sys {
+
+struct Call {
+  int pid;
+  int terminal;  // the terminal handed to the call, or -1
+  int read_end;
+  bool read_at_limit;  // its output was still read when its limit came
+};
+
 namespace {
+
+// The query now running: one at a time.
+Call running_query{-1, -1, -1, false};
 
 // The call now running, for the signal handlers.
 volatile sig_atomic_t running_group = 0;
@@ -215,7 +227,7 @@ Outcome finish(const Call& call) {
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);
-  if (past_its_limit(timed_out != 0, exited, call.cut)) {
+  if (past_its_limit(timed_out != 0, exited, call.read_at_limit)) {
     // Whatever of the group outlived the shell goes with it.
     kill(-call.pid, SIGKILL);
     return {End::past_limit, 0};
@@ -241,7 +253,7 @@ ssize_t read_within_limit(void* cookie, char* buffer, std::size_t size) {
   ssize_t result = -1;
   for (;;) {
     if (timed_out != 0) {
-      call.cut = true;
+      call.read_at_limit = true;
       break;
     }
     pollfd ready{call.read_end, POLLIN, 0};
@@ -263,25 +275,26 @@ Outcome run_command(const char* line, unsigned limit_s) { return finish(start(li
 
 void open_query(const char* line, unsigned limit_s, Query& query, bool /*as_bytes*/) {
   query.output = nullptr;
+  query.call = &running_query;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
-  query.call = start(limit_s, line, fds[1]);
+  running_query = start(limit_s, line, fds[1]);
   close(fds[1]);
-  query.call.read_end = fds[0];
-  if (query.call.pid >= 0) {
+  running_query.read_end = fds[0];
+  if (running_query.pid >= 0) {
     const cookie_io_functions_t reads{read_within_limit, nullptr, nullptr, close_read_end};
-    query.output = fopencookie(&query.call, "r", reads);
+    query.output = fopencookie(&running_query, "r", reads);
   }
   if (query.output == nullptr) {
     close(fds[0]);
-    finish(query.call);
+    finish(running_query);
   }
 }
 
 Outcome close_query(Query& query) {
   std::fclose(query.output);
   query.output = nullptr;
-  return finish(query.call);
+  return finish(*query.call);
 }
 
 }  // namespace sys

@@ -1,5 +1,5 @@
-// Which program listens on a TCP port of this computer, and whether the
-// system keeps a port from every program.
+// How the system's tables and errors name the program on a port, read by
+// the platforms and fed by the tests as well.
 #pragma once
 
 #include <cstddef>
@@ -7,42 +7,10 @@
 
 namespace sys {
 
-// A path as the system gives it: UTF-16 on Windows, bytes elsewhere.
-#ifdef _WIN32
-using PathChar = wchar_t;
-#else
-using PathChar = char;
-#endif
-
-// The program listening on a port, as far as the system tells.
-struct Listener {
-  bool found;            // a program listens there
-  const PathChar* path;  // its full path; null where it cannot be read
-                         // (no process id, no access)
-};
-Listener port_listener(unsigned port);
-
-// A command as the command interpreter is given it: a program's name.
-struct Command {
-  const char* name;
-};
-
-// Whether the file at path is the one the command interpreter runs for the
-// command (adb, say): the same file, by whatever path.
-bool is_command(const PathChar* path, Command command);
-
-// Whether the system keeps the port from every program (Windows reserves
-// ranges for Hyper-V, WSL2 and Docker): a bind of 127.0.0.1 there, for the
-// port's exclusive use and closed at once, is refused with an access error.
-// Never elsewhere.
-bool port_reserved(unsigned port);
-
 // What a bind's error says: Winsock's WSAEACCES, and nothing else, is a
 // reserved port. 0: the bind worked.
 inline constexpr int bind_access_denied = 10013;  // WSAEACCES
 constexpr bool reserved_by_system(int bind_error) { return bind_error == bind_access_denied; }
-
-// The walks that find the listener, fed by the tests as well.
 
 // A /proc/net/tcp or /proc/net/tcp6 table: the inode of the socket listening
 // on the port, or 0.

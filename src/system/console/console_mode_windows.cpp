@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "system/console_mode.hpp"
+#include "system/console/console_mode.hpp"
 
 namespace sys {
 namespace {

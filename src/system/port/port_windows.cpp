@@ -9,8 +9,8 @@
 
 #include <cstddef>
 
-#include "system/command_search.hpp"
-#include "system/port.hpp"
+#include "system/port/port.hpp"
+#include "system/port/port_rules.hpp"
 #include "system/system_library.hpp"
 
 namespace sys {
@@ -99,98 +99,29 @@ int bind_error(HMODULE winsock, unsigned port) {
 
 }  // namespace
 
-HMODULE system_library(const wchar_t* name) {
-  // Windows 7 without its loader update knows no LOAD_LIBRARY_SEARCH_*: there
-  // the full path in the system folder does the same.
-  HMODULE library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (library != nullptr) return library;
-  static wchar_t path[MAX_PATH + 32];
-  const UINT size = GetSystemDirectoryW(path, MAX_PATH);
-  if (size == 0 || size >= MAX_PATH) return nullptr;
-  path[size] = L'\\';
-  for (UINT i = 0; name[i] != L'\0' && i < 30; ++i) {
-    path[size + 1 + i] = name[i];
-    path[size + 2 + i] = L'\0';
-  }
-  return LoadLibraryW(path);
-}
-
 bool port_reserved(unsigned port) {
-  const HMODULE winsock = system_library(L"ws2_32.dll");
-  if (winsock == nullptr) return false;
-  const int error = bind_error(winsock, port);
-  FreeLibrary(winsock);
-  return reserved_by_system(error);
+  const Library winsock(L"ws2_32.dll");
+  return winsock.held() && reserved_by_system(bind_error(winsock.get(), port));
 }
 
 Listener port_listener(unsigned port) {
-  const HMODULE library = system_library(L"iphlpapi.dll");
-  if (library == nullptr) return {false, nullptr};
-  const auto get_table = function_of<GetTable>(library, "GetExtendedTcpTable");
   unsigned long pid = 0;
-  if (get_table != nullptr) {
-    pid = listening_pid(get_table, AF_INET, tcp4_layout, port);
-    if (pid == 0) pid = listening_pid(get_table, AF_INET6, tcp6_layout, port);
+  {
+    const Library library(L"iphlpapi.dll");
+    if (!library.held()) return {false, nullptr};
+    const auto get_table = function_of<GetTable>(library.get(), "GetExtendedTcpTable");
+    if (get_table != nullptr) {
+      pid = listening_pid(get_table, AF_INET, tcp4_layout, port);
+      if (pid == 0) pid = listening_pid(get_table, AF_INET6, tcp6_layout, port);
+    }
   }
-  FreeLibrary(library);
   if (pid == 0) return {false, nullptr};
-  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return {true, nullptr};
+  const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (!process.held()) return {true, nullptr};
   static wchar_t path[path_capacity];
   DWORD size = path_capacity;
-  const bool named = QueryFullProcessImageNameW(process, 0, path, &size) != 0;
-  CloseHandle(process);
+  const bool named = QueryFullProcessImageNameW(process.get(), 0, path, &size) != 0;
   return {true, named ? path : nullptr};
-}
-
-namespace {
-
-// A file's identity: its volume and its index there.
-bool identity_of(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE file = CreateFileW(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool known = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
-  return known;
-}
-
-}  // namespace
-
-bool is_command(const PathChar* path, Command command) {
-  wchar_t name[64];
-  std::size_t length = 0;
-  for (; command.name[length] != '\0' && length + 1 < sizeof name / sizeof name[0]; ++length) {
-    name[length] = static_cast<wchar_t>(command.name[length]);
-  }
-  name[length] = L'\0';
-  // cmd.exe's own search, as the programs' calls get it: the current folder
-  // (the exe's own), unless told to leave it out, then PATH, each folder
-  // with each of PATHEXT's extensions. SearchPathW's order differs: it
-  // looks in the system's folders before PATH.
-  static wchar_t current[path_capacity];
-  static wchar_t path_list[path_capacity];
-  static wchar_t extensions[path_capacity];
-  const DWORD current_size = GetCurrentDirectoryW(path_capacity, current);
-  const bool current_first = current_size > 0 && current_size < path_capacity &&
-                             GetEnvironmentVariableW(L"NoDefaultCurrentDirectoryInExePath", nullptr, 0) == 0;
-  const DWORD path_size = GetEnvironmentVariableW(L"PATH", path_list, path_capacity);
-  const DWORD extensions_size = GetEnvironmentVariableW(L"PATHEXT", extensions, path_capacity);
-  const CommandSearch<wchar_t> search{
-      current_first ? current : nullptr, path_size > 0 && path_size < path_capacity ? path_list : nullptr,
-      L';', L'\\',
-      extensions_size > 0 && extensions_size < path_capacity ? extensions : L".COM;.EXE;.BAT;.CMD"};
-  const auto runs = [](const wchar_t* candidate) {
-    const DWORD attributes = GetFileAttributesW(candidate);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  };
-  static wchar_t found[path_capacity];
-  BY_HANDLE_FILE_INFORMATION mine{};
-  BY_HANDLE_FILE_INFORMATION theirs{};
-  return find_command(search, name, runs, found, path_capacity) && identity_of(found, mine) &&
-         identity_of(path, theirs) && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
-         mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
 }
 
 }  // namespace sys

@@ -5,8 +5,8 @@
 #include <windows.h>
 #endif
 
-#include "system/calls.hpp"
-#include "system/lines.hpp"
+#include "system/calls/calls.hpp"
+#include "system/calls/lines.hpp"
 
 namespace sys {
 namespace {

@@ -1,4 +1,4 @@
-#include "system/lines.hpp"
+#include "system/calls/lines.hpp"
 
 namespace sys {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "system/hex.hpp"
-#include "system/usb.hpp"
+#include "system/usb/usb.hpp"
 
 namespace sys {
 namespace {

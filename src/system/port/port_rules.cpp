@@ -1,10 +1,10 @@
-#include "system/port.hpp"
+#include "system/port/port_rules.hpp"
 
 #include <climits>
 #include <cstring>
 
 #include "system/hex.hpp"
-#include "system/lines.hpp"
+#include "system/calls/lines.hpp"
 
 namespace sys {
 namespace {

@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-#include "system/command_search.hpp"
-#include "system/port.hpp"
+#include "system/port/port.hpp"
+#include "system/port/port_rules.hpp"
 
 namespace sys {
 namespace {
@@ -83,33 +82,6 @@ Listener port_listener(unsigned port) {
   }
   closedir(processes);
   return {true, found};
-}
-
-bool is_command(const PathChar* path, Command command) {
-  const auto runs = [](const char* candidate) {
-    struct stat file {};
-    return access(candidate, X_OK) == 0 && stat(candidate, &file) == 0 && S_ISREG(file.st_mode);
-  };
-  static char found[path_capacity + 1];
-  if (!find_command<char>({nullptr, std::getenv("PATH"), ':', '/', nullptr}, command.name, runs, found,
-                          sizeof found)) {
-    return false;
-  }
-  struct stat file {};
-  struct stat shells {};
-  if (stat(path, &file) == 0) {
-    return stat(found, &shells) == 0 && shells.st_dev == file.st_dev && shells.st_ino == file.st_ino;
-  }
-  // An adb replaced by an update while its server runs: the server's file is
-  // gone, and the system names it by its old path with this mark. That path
-  // is still where the shell finds adb.
-  constexpr char deleted[] = " (deleted)";
-  const std::size_t length = std::strlen(path);
-  const std::size_t mark = sizeof deleted - 1;
-  if (length <= mark || std::strcmp(path + length - mark, deleted) != 0) return false;
-  static char resolved[PATH_MAX];
-  return realpath(found, resolved) != nullptr && std::strlen(resolved) == length - mark &&
-         std::strncmp(resolved, path, length - mark) == 0;
 }
 
 bool port_reserved(unsigned /*port*/) { return false; }
