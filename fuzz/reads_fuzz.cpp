@@ -18,7 +18,7 @@
 
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
-#include "phone/choice.hpp"
+#include "phone/phone_choice.hpp"
 #include "system/calls/lines.hpp"
 
 namespace {
@@ -154,7 +154,7 @@ bool port_reserved() { return false; }
 bool usb_devices(const sys::UsbVisitor& /*visitor*/) { return false; }
 void wait_for_new_devices() {}
 
-const phone::Answers fuzz_answers = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
+const phone::AdbPort fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
                                      is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
 struct OracleChoice {
@@ -240,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       fail("device", data);
     }
   }
-  const phone::Devices summary = phone::summarise(devices);
+  const phone::DevicesLeft summary = phone::summarise(devices);
   const phone::Attached want_attached =
       want_devices.empty()                                  ? phone::Attached::none
       : want_devices.size() > 1                             ? phone::Attached::several
@@ -271,8 +271,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   listed = &want_devices;
   asked.clear();
   aimed = "unaimed";
-  static phone::Known known;
-  const std::optional<phone::Cause> cause = phone::choose_phone(fuzz_answers, known);
+  static phone::PhoneChoice known;
+  const std::optional<phone::Cause> cause = phone::choose_phone(fuzz_adb, known);
   const std::optional<phone::Reason> reason = cause ? std::optional(cause->reason) : std::nullopt;
   const OracleChoice want_choice = oracle_choice(want_devices);
   if (reason != want_choice.reason || asked != want_choice.asked ||

@@ -11,7 +11,9 @@
 #include "adb/usb.hpp"
 
 #include "e2e/support.hpp"
-#include "phone/choice.hpp"
+#include "phone/phone_choice.hpp"
+#include "phone/usb_look.hpp"
+#include "phone/verdict.hpp"
 #include "screen_texts/reasons.hpp"
 
 namespace {
@@ -82,7 +84,7 @@ TEST(DevicesReason, TellsWhyThereIsNoPhone) {
       {Attached::ready, "", true, true, Reason::several},
   };
   for (const DevicesCase& c : cases) {
-    phone::Devices devices{c.attached, {}};
+    phone::DevicesLeft devices{c.attached, {}};
     std::snprintf(devices.serial, sizeof devices.serial, "%s", c.serial);
     EXPECT_EQ(phone::devices_reason(devices, c.any_left_out, c.others_attached), c.reason)
         << static_cast<int>(c.attached) << " '" << c.serial << "' " << c.any_left_out << " "
@@ -119,25 +121,25 @@ TEST(AnsweredByPhone, TakesThePhonesWordsOrStatusOnly) {
 
 struct PhoneCase {
   phone::PackageSet not_as_wanted;
-  phone::Said said;
+  phone::CommandResults said;
   Reason reason;
 };
 
 TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
-  using phone::Judged;
+  using phone::CheckedResult;
   const PhoneCase cases[] = {
-      {0b0100, {0, Judged::done}, Reason::refused},
-      {0b1001, {0, Judged::failed}, Reason::refused},
-      {0, {0, Judged::failed}, Reason::folder},
+      {0b0100, {0, CheckedResult::done}, Reason::refused},
+      {0b1001, {0, CheckedResult::failed}, Reason::refused},
+      {0, {0, CheckedResult::failed}, Reason::folder},
       // A quiet read did not come back: its words never reached the console.
-      {0, {0, Judged::done}, Reason::unread},
+      {0, {0, CheckedResult::done}, Reason::unread},
       // A check that never reached the phone proves nothing either way.
-      {0, {0, Judged::unproven}, Reason::unread},
+      {0, {0, CheckedResult::unproven}, Reason::unread},
       // A package adb never got to the phone: running again does it.
-      {0b0100, {0b0100, Judged::done}, Reason::unknown},
-      {0b0101, {0b0100, Judged::failed}, Reason::unknown},
+      {0b0100, {0b0100, CheckedResult::done}, Reason::unknown},
+      {0b0101, {0b0100, CheckedResult::failed}, Reason::unknown},
       // Only an unanswered package that is not as wanted counts.
-      {0b0001, {0b0100, Judged::done}, Reason::refused},
+      {0b0001, {0b0100, CheckedResult::done}, Reason::refused},
   };
   for (const PhoneCase& c : cases) {
     const phone::Cause cause = phone::cause_on_phone(c.not_as_wanted, c.said);
@@ -280,7 +282,7 @@ bool usb_devices(const sys::UsbVisitor& visitor) {
 }
 void wait_for_new_devices() { ++said->waits; }
 
-const phone::Answers table_answers = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
+const phone::AdbPort table_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
                                       is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
 // Devices by address, none with the four, and their serials.
@@ -375,7 +377,7 @@ std::vector<ChoiceCase> choice_cases() {
                         .later = {the_phone}}),
        std::nullopt, {phone_serial}, 1},
       {"still_not_listed_after_the_wait",
-       {.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}}, Reason::held, {}, 1},
+       {.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}}, Reason::interface_claimed, {}, 1},
       // Only then: a phone with debugging off is not waited for.
       {"debugging_off_not_waited_for", {.usb = {{usb::xiaomi, 0xFF40, {usb::mtp}}}, .later = {the_phone}},
        Reason::debugging_off, {}, 0},
@@ -386,8 +388,8 @@ TEST(ChoosePhone, JudgesEveryDeviceOnce) {
   for (const ChoiceCase& c : choice_cases()) {
     Said table = c.said;
     said = &table;
-    static phone::Known known;
-    const std::optional<phone::Cause> cause = phone::choose_phone(table_answers, known);
+    static phone::PhoneChoice known;
+    const std::optional<phone::Cause> cause = phone::choose_phone(table_adb, known);
     const std::optional<Reason> reason = cause ? std::optional<Reason>(cause->reason) : std::nullopt;
     EXPECT_EQ(reason, c.reason) << c.name;
     const std::vector<std::string> asked =
@@ -405,7 +407,7 @@ struct VerdictCase {
   const char* name;
   Said said;  // as adb answers after the commands
   phone::Wanted wanted;
-  phone::Said commands;
+  phone::CommandResults commands;
   std::optional<Reason> reason;
   phone::PackageSet packages;
   int lists;  // device lists the verdict asked for
@@ -415,20 +417,20 @@ struct VerdictCase {
 TEST(Verdict, ComesFromThePhonesOwnListing) {
   const sys::PathChar* const path = reinterpret_cast<const sys::PathChar*>("x");
   const sys::Listener holder{true, path};
-  using phone::Judged;
-  constexpr phone::Said all_done{0, Judged::done};
+  using phone::CheckedResult;
+  constexpr phone::CommandResults all_done{0, CheckedResult::done};
   const VerdictCase cases[] = {
       {"done", {.devices = {the_phone}}, phone::Wanted::not_enabled, all_done, std::nullopt, 0, 0},
       {"refused", {.devices = {the_phone}, .enabled_named = 0b0101}, phone::Wanted::not_enabled,
        all_done, Reason::refused, 0b0101, 1},
-      {"folder", {.devices = {the_phone}}, phone::Wanted::not_enabled, {0, Judged::failed},
+      {"folder", {.devices = {the_phone}}, phone::Wanted::not_enabled, {0, CheckedResult::failed},
        Reason::folder, 0, 1},
       // The folder's check never reached the phone: never done.
       {"folder_unproven", {.devices = {the_phone}}, phone::Wanted::not_enabled,
-       {0, Judged::unproven}, Reason::unread, 0, 1},
+       {0, CheckedResult::unproven}, Reason::unread, 0, 1},
       // adb never got a command to the phone: not the phone's refusal.
       {"unanswered", {.devices = {the_phone}, .enabled_named = 0b0100}, phone::Wanted::not_enabled,
-       {0b0100, Judged::done}, Reason::unknown, 0, 1},
+       {0b0100, CheckedResult::done}, Reason::unknown, 0, 1},
       // Not read: no packages named, whatever the listing said.
       {"not_read", {.devices = {the_phone}, .enabled_named = 0b0001, .enabled_fails = true},
        phone::Wanted::not_enabled, all_done, Reason::unread, 0, 1},
@@ -455,7 +457,7 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
         .enabled_named = 0b0001,
         .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"},
                 {usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}},
-       phone::Wanted::not_enabled, all_done, Reason::held, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::interface_claimed, 0, 1},
       {"server_fails", {.list_outcome = {End::exited, 1}, .enabled_fails = true},
        phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
       {"server_fails_on_a_reserved_port",
@@ -478,7 +480,7 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
   for (const VerdictCase& c : cases) {
     Said table = c.said;
     said = &table;
-    static phone::Known known;
+    static phone::PhoneChoice known;
     // Left out at the start: a device by address, and a tablet on USB.
     known.left_out_count = 2;
     std::snprintf(known.left_out[0], sizeof known.left_out[0], "127.0.0.1:16384");
@@ -486,9 +488,9 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
     // The phone, aimed at from the start, is read; then judged.
     table.aimed = phone_serial;
-    const phone::PhoneState state = phone::read_phone(table_answers, c.wanted);
+    const phone::PhoneState state = phone::read_phone(table_adb, c.wanted);
     table.asked.clear();
-    const std::optional<phone::Cause> cause = phone::judge(table_answers, known, state, c.commands);
+    const std::optional<phone::Cause> cause = phone::judge(table_adb, known, state, c.commands);
     EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
     if (cause) {
       EXPECT_EQ(cause->packages, c.packages) << c.name;
@@ -537,9 +539,9 @@ TEST(UsbLook, SaysWhyAdbListsNoPhone) {
       {"tethering_as_misc", {{xiaomi, 0xFF80, {rndis_misc}}}, Reason::debugging_off},
       {"mass_storage", {{xiaomi, 0x0001, {storage}}}, Reason::debugging_off},
       // The debugging interface there, composite or alone.
-      {"held", {{xiaomi, 0xFF48, {mtp, debugging}}}, Reason::held},
-      {"held_alone", {{xiaomi, 0xFF68, {debugging}}}, Reason::held},
-      {"another_makers_phone_held", {{samsung, 0x6860, {mtp, debugging}}}, Reason::held},
+      {"held", {{xiaomi, 0xFF48, {mtp, debugging}}}, Reason::interface_claimed},
+      {"held_alone", {{xiaomi, 0xFF68, {debugging}}}, Reason::interface_claimed},
+      {"another_makers_phone_held", {{samsung, 0x6860, {mtp, debugging}}}, Reason::interface_claimed},
       {"no_driver", {{xiaomi, 0xFF48, {mtp, debugging_without_driver}}}, Reason::no_driver},
       {"no_driver_alone", {{xiaomi, 0xFF68, {debugging_without_driver}}}, Reason::no_driver},
       {"fastboot", {root_hub, {google, 0xD00D, {fastboot}}}, Reason::fastboot},
@@ -550,7 +552,7 @@ TEST(UsbLook, SaysWhyAdbListsNoPhone) {
        {{xiaomi, 0xFF48, {mtp, debugging}}, {xiaomi, 0xFF49, {mtp, debugging_without_driver}}},
        Reason::no_driver},
       {"held_beside_debugging_off", {{xiaomi, 0xFF40, {mtp}}, {samsung, 0x6860, {mtp, debugging}}},
-       Reason::held},
+       Reason::interface_claimed},
       // A device whose serial adb lists, in whatever state, is not why adb
       // lists no phone; one that shows no serial, or another, may be.
       {"listed_tablet", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, std::nullopt, {"R52N70ABC"}},
@@ -559,12 +561,12 @@ TEST(UsbLook, SaysWhyAdbListsNoPhone) {
       {"listed_tablet_beside_the_phone_off",
        {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}, {xiaomi, 0xFF40, {mtp}, "8a7c1d2e"}},
        Reason::debugging_off, {"R52N70ABC"}},
-      {"another_serial_listed", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, Reason::held,
+      {"another_serial_listed", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, Reason::interface_claimed,
        {"R52N70ABD"}},
-      {"no_serial_shown", {{samsung, 0x6860, {mtp, debugging}}}, Reason::held, {""}},
+      {"no_serial_shown", {{samsung, 0x6860, {mtp, debugging}}}, Reason::interface_claimed, {""}},
       // Past any number of devices, the phone is still seen.
       {"phone_last_of_81", plus(many_others(78), {xiaomi, 0xFF48, {mtp, debugging}, "8a7c1d2e"}),
-       Reason::held},
+       Reason::interface_claimed},
       {"phone_last_of_81_off", plus(many_others(78), {xiaomi, 0xFF40, {mtp}}), Reason::debugging_off},
       {"phone_with_20_interfaces",
        {{xiaomi, 0xFF48, {mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp,
@@ -603,11 +605,11 @@ TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
   for (const Case& c : cases) {
     Said table{.usb = in_fastboot, .usb_read = c.usb_read};
     said = &table;
-    EXPECT_EQ(phone::cause_of(table_answers, c.reason).reason, c.said) << c.name;
+    EXPECT_EQ(phone::cause_of(table_adb, c.reason).reason, c.said) << c.name;
   }
   Said nothing_there{};
   said = &nothing_there;
-  EXPECT_EQ(phone::cause_of(table_answers, Reason::no_device).reason, Reason::no_device);
+  EXPECT_EQ(phone::cause_of(table_adb, Reason::no_device).reason, Reason::no_device);
   said = nullptr;
 }
 

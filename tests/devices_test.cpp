@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "phone/choice.hpp"
+#include "phone/phone_choice.hpp"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST_P(ReadDevices, TellsWhatIsAttached) {
   std::string bytes = c.output;
   std::FILE* in = fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  const phone::Devices devices = phone::summarise(adb::read_devices(in));
+  const phone::DevicesLeft devices = phone::summarise(adb::read_devices(in));
   EXPECT_EQ(devices.attached, c.attached);
   EXPECT_EQ(std::string(devices.serial), c.serial);
   EXPECT_EQ(std::getc(in), EOF) << "the listing must be read to its end";

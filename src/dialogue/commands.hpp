@@ -36,24 +36,24 @@ inline constexpr PackageLine bring_back[] = {&phone::Package::install, &phone::P
 
 // A command after the packages' own, judged by its exit status or, where it
 // removes a path, by a quiet query that must no longer list that path.
-struct Judged {
+struct CheckedCommand {
   const char* command;
   const adb::PathCheck* check;  // may be null
 };
 
-struct Commands {
-  const Judged* items;
+struct CheckedCommands {
+  const CheckedCommand* items;
   std::size_t size;
 };
 
 template <std::size_t N>
-constexpr Commands commands_of(const Judged (&items)[N]) {
+constexpr CheckedCommands commands_of(const CheckedCommand (&items)[N]) {
   return {items, N};
 }
 
-inline constexpr Judged folder_removal[] = {
+inline constexpr CheckedCommand folder_removal[] = {
     {phone::folder_removal.text, &phone::folder_check}};
 
-inline constexpr Commands no_commands = {nullptr, 0};
+inline constexpr CheckedCommands no_commands = {nullptr, 0};
 
 }  // namespace dialogue

@@ -4,10 +4,11 @@
 
 #include "adb/reads.hpp"
 #include "adb/run.hpp"
-#include "dialogue/adb_answers.hpp"
-#include "dialogue/answer.hpp"
+#include "dialogue/real_adb.hpp"
 #include "dialogue/sleep.hpp"
-#include "phone/choice.hpp"
+#include "dialogue/user_choice.hpp"
+#include "phone/phone_choice.hpp"
+#include "phone/verdict.hpp"
 #include "system/console/console_mode.hpp"
 #include "system/environment.hpp"
 #include "screen_texts/console.hpp"
@@ -27,22 +28,22 @@ constexpr unsigned closing_wait_ms = 30000;
 
 // A package command, its output on the console; notes the package where the
 // phone never answered it.
-void run_for(std::size_t package, const char* line, phone::Said& said) {
+void run_for(std::size_t package, const char* line, phone::CommandResults& results) {
   bool wrote = false;
   const sys::Outcome outcome = adb::run_passed_on(line, wrote);
   if (!phone::answered_by_phone(outcome, wrote)) {
-    said.unanswered |= 1U << package;
+    results.unanswered |= 1U << package;
   }
 }
 
 // Each line shows whose removal the phone's answer that follows is about.
-void remove_for_user(PackageSet refused, phone::Said& said) {
+void remove_for_user(PackageSet refused, phone::CommandResults& results) {
   screen::write_block(screen::fallback_block);
   for (std::size_t i = 0; i < package_count && !adb::call_was_ended(); ++i) {
     if ((refused & (1U << i)) == 0) continue;
     const char* const name[] = {packages[i].name, ": "};
     screen::write_block(screen::block_of(name));
-    run_for(i, packages[i].remove, said);
+    run_for(i, packages[i].remove, results);
   }
 }
 
@@ -75,43 +76,43 @@ int close_run(const Program& program, int status) {
   return status;
 }
 
-// What a judged command's check says of it, the command having worked.
-phone::Judged checked(const adb::PathCheck& check) {
+// What a checked command's check says of it.
+phone::CheckedResult checked(const adb::PathCheck& check) {
   switch (adb::check_path(check)) {
     case adb::Presence::absent:
-      return phone::Judged::done;
+      return phone::CheckedResult::done;
     case adb::Presence::listed:
-      return phone::Judged::failed;
+      return phone::CheckedResult::failed;
     case adb::Presence::unsaid:
       break;
   }
-  return phone::Judged::unproven;
+  return phone::CheckedResult::unproven;
 }
 
 // The program's commands, in order: a failed one does not stop the rest, as
 // each is independent; one that adb never finished stops everything.
-phone::Said run_commands(const Program& program) {
-  phone::Said said{0, phone::Judged::done};
+phone::CommandResults run_commands(const Program& program) {
+  phone::CommandResults results{0, phone::CheckedResult::done};
   for (std::size_t p = 0; p < package_count; ++p) {
     for (std::size_t i = 0; i < program.steps.size && !adb::call_was_ended(); ++i) {
-      run_for(p, packages[p].*program.steps.items[i], said);
+      run_for(p, packages[p].*program.steps.items[i], results);
     }
   }
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
-    const Judged& step = program.after.items[i];
+    const CheckedCommand& step = program.after.items[i];
     const bool worked = sys::succeeded(adb::run_command(step.command));
     // Where the phone can be asked, its word alone decides: a removal that
     // adb failed, or that ended with a status, may still have left nothing.
-    const phone::Judged judged = step.check != nullptr ? checked(*step.check)
-                                 : worked              ? phone::Judged::done
-                                                       : phone::Judged::failed;
-    if (judged == phone::Judged::failed) {
-      said.judged = phone::Judged::failed;
-    } else if (judged == phone::Judged::unproven && said.judged == phone::Judged::done) {
-      said.judged = phone::Judged::unproven;
+    const phone::CheckedResult result = step.check != nullptr ? checked(*step.check)
+                                        : worked              ? phone::CheckedResult::done
+                                                              : phone::CheckedResult::failed;
+    if (result == phone::CheckedResult::failed) {
+      results.checked = phone::CheckedResult::failed;
+    } else if (result == phone::CheckedResult::unproven && results.checked == phone::CheckedResult::done) {
+      results.checked = phone::CheckedResult::unproven;
     }
   }
-  return said;
+  return results;
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ int run_dialogue(const Program& program) {
   // adb that does not answer at all stops the run right here.
   if (adb::run_command(device_check).end == sys::End::past_limit) {
     write_failed_box(program.not_started_heading,
-                     phone::cause_of(adb_answers, phone::Reason::adb_silent));
+                     phone::cause_of(real_adb, phone::Reason::adb_silent));
     return close_run(program, 1);
   }
   screen::write_block(screen::device_hint_block);
@@ -137,7 +138,7 @@ int run_dialogue(const Program& program) {
 
   screen::write_block(program.plan);
   screen::write_block(program.confirmation);
-  if (read_answer(stdin) != 1) {
+  if (read_user_choice(stdin) != 1) {
     sys::give_console_back();
     return 0;
   }
@@ -145,20 +146,20 @@ int run_dialogue(const Program& program) {
   screen::write_block(program.start);
   // Looks before acting: finds the phone the user means and aims every later
   // adb call at it.
-  static phone::Known known;
-  if (const auto cause = phone::choose_phone(adb_answers, known)) {
+  static phone::PhoneChoice choice;
+  if (const auto cause = phone::choose_phone(real_adb, choice)) {
     write_failed_box(program.not_started_heading, *cause);
     return close_run(program, 1);
   }
 
-  phone::Said said = run_commands(program);
-  phone::PhoneState state = phone::read_phone(adb_answers, program.wanted);
+  phone::CommandResults results = run_commands(program);
+  phone::PhoneState state = phone::read_phone(real_adb, program.wanted);
   if (program.fallback == Fallback::remove_for_user && state.read && state.not_as_wanted != 0) {
-    remove_for_user(state.not_as_wanted, said);
-    state = phone::read_phone(adb_answers, program.wanted);
+    remove_for_user(state.not_as_wanted, results);
+    state = phone::read_phone(real_adb, program.wanted);
   }
 
-  if (const auto cause = phone::judge(adb_answers, known, state, said)) {
+  if (const auto cause = phone::judge(real_adb, choice, state, results)) {
     write_failed_box(program.failed_heading, *cause);
     return close_run(program, 1);
   }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialogue/commands.hpp"
-#include "phone/choice.hpp"
+#include "phone/verdict.hpp"
 #include "screen_texts/blocks.hpp"
 #include "screen_texts/texts.hpp"
 
@@ -21,7 +21,7 @@ struct Program {
   screen::Block confirmation;
   screen::Block start;
   PackageSteps steps;  // run for each package in turn
-  Commands after;      // then these
+  CheckedCommands after;  // then these
   phone::Wanted wanted;
   Fallback fallback;
   screen::Block done_box;

@@ -2,7 +2,13 @@
 // these types, and the screen's side says it in words.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
+#include "adb/devices.hpp"
+#include "phone/adb_port.hpp"
 #include "phone/packages.hpp"
+#include "system/calls/calls.hpp"
 #include "system/port/port.hpp"
 
 namespace phone {
@@ -24,7 +30,8 @@ enum class Reason {
   debugging_off,   // a Xiaomi phone on USB with no debugging interface
   fastboot,        // a phone in its bootloader's Fastboot
   no_driver,       // Windows: the debugging interface has no driver adb can use
-  held,            // the debugging interface works, and adb still lists nothing
+  interface_claimed,  // the debugging interface works, and adb still lists
+                      // nothing: another program has claimed it
   no_permissions,  // Linux: adb may not open the phone
   unread,          // a quiet read of the phone's state did not come back
   unknown,       // none of the above: the phone's own errors tell
@@ -37,5 +44,19 @@ struct Cause {
   // The program on adb's port, with adb_server or adb_silent, where found.
   const sys::PathChar* port_holder = nullptr;
 };
+
+// The devices adb listed, those left out as not the phone included.
+struct Listed {
+  const adb::Device* items;
+  std::size_t count;
+};
+
+// The cause for a reason, with the program on adb's port looked up where
+// adb is at fault, and, where adb lists no phone, what the computer sees on
+// USB beside the devices adb listed.
+Cause cause_of(const AdbPort& adb, Reason reason, const Listed& listed = {nullptr, 0});
+
+// What the way the device list ended says of adb: no value where it listed.
+std::optional<Reason> list_reason(sys::Outcome outcome);
 
 }  // namespace phone

@@ -1,10 +1,10 @@
-// Why adb lists no phone, from what the computer sees on USB.
+#include "phone/usb_look.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
 
 #include "adb/usb.hpp"
-#include "phone/choice.hpp"
 
 namespace phone {
 namespace {
@@ -30,11 +30,11 @@ bool is_phone_interface(const sys::UsbInterface& seen) {
 // The states, in the order that decides between interfaces that disagree,
 // of one device or of several: a device showing the debugging interface is
 // no phone with debugging off, whatever else it shows.
-enum class State { fastboot, no_driver, held, debugging_off, none };
+enum class State { fastboot, no_driver, claimed, debugging_off, none };
 
 State state_of(const sys::UsbInterface& seen) {
   if (is(seen, adb::fastboot)) return State::fastboot;
-  if (is(seen, adb::debugging)) return seen.driver_works ? State::held : State::no_driver;
+  if (is(seen, adb::debugging)) return seen.driver_works ? State::claimed : State::no_driver;
   return seen.vendor == xiaomi && is_phone_interface(seen) ? State::debugging_off : State::none;
 }
 
@@ -74,8 +74,8 @@ std::optional<Reason> usb_reason(bool (*read_usb)(const sys::UsbVisitor& visitor
       return Reason::fastboot;
     case State::no_driver:
       return Reason::no_driver;
-    case State::held:
-      return Reason::held;
+    case State::claimed:
+      return Reason::interface_claimed;
     case State::debugging_off:
       return Reason::debugging_off;
     case State::none:

@@ -9,13 +9,13 @@ namespace {
 
 using phone::Reason;
 
-struct Said {
+struct ReasonText {
   Reason reason;
   const char* text;
 };
 
 // In the order of the reasons, which the check below holds it to.
-constexpr Said said[] = {
+constexpr ReasonText reason_texts[] = {
     {Reason::no_adb, texts::reason_no_adb},
     {Reason::adb_broken, texts::reason_adb_broken},
     {Reason::adb_server, texts::reason_adb_server},
@@ -32,22 +32,22 @@ constexpr Said said[] = {
     {Reason::debugging_off, texts::reason_debugging_off},
     {Reason::fastboot, texts::reason_fastboot},
     {Reason::no_driver, texts::reason_no_driver},
-    {Reason::held, texts::reason_held},
+    {Reason::interface_claimed, texts::reason_interface_claimed},
     {Reason::no_permissions, texts::reason_no_permissions},
     {Reason::unread, texts::reason_unread},
     {Reason::unknown, texts::reason_unknown},
 };
 
 constexpr bool in_order() {
-  for (std::size_t i = 0; i < sizeof said / sizeof said[0]; ++i) {
-    if (static_cast<std::size_t>(said[i].reason) != i) return false;
+  for (std::size_t i = 0; i < sizeof reason_texts / sizeof reason_texts[0]; ++i) {
+    if (static_cast<std::size_t>(reason_texts[i].reason) != i) return false;
   }
-  return static_cast<std::size_t>(Reason::unknown) + 1 == sizeof said / sizeof said[0];
+  return static_cast<std::size_t>(Reason::unknown) + 1 == sizeof reason_texts / sizeof reason_texts[0];
 }
 static_assert(in_order(), "a text for each reason, in the reasons' order");
 
 }  // namespace
 
-const char* reason_text(Reason reason) { return said[static_cast<std::size_t>(reason)].text; }
+const char* reason_text(Reason reason) { return reason_texts[static_cast<std::size_t>(reason)].text; }
 
 }  // namespace screen

@@ -34,7 +34,7 @@ inline constexpr char reason_debugging_off[] =
     "手机已连接，但没有打开USB调试：请在“设置→更多设置→开发者选项”中打开“USB调试”，再重新运行程序";
 inline constexpr char reason_fastboot[] = "手机正处于Fastboot模式：请长按电源键重启手机进入系统，再重新运行程序";
 inline constexpr char reason_no_driver[] = "手机的USB调试接口没有驱动：请安装ADB驱动（见常见问题），再重新运行程序";
-inline constexpr char reason_held[] =
+inline constexpr char reason_interface_claimed[] =
     "电脑已识别手机的USB调试接口，但adb没有列出手机：请关闭手机助手等使用adb的其他程序，"
     "重新插拔数据线，再重新运行程序";
 inline constexpr char reason_no_permissions[] =

@@ -1,4 +1,4 @@
-#include "dialogue/adb_answers.hpp"
+#include "dialogue/real_adb.hpp"
 
 #include "adb/reads.hpp"
 #include "adb/settings.hpp"
@@ -23,7 +23,7 @@ bool usb_devices(const sys::UsbVisitor& visitor) { return sys::read_usb_devices(
 
 }  // namespace
 
-const phone::Answers adb_answers = {
+const phone::AdbPort real_adb = {
     .list_devices = adb::list_devices,
     .list_packages = list_packages,
     .aim_at = adb::aim_at,

@@ -1,4 +1,4 @@
-#include "dialogue/answer.hpp"
+#include "dialogue/user_choice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_P(AnswerRead, TakesTheNumberAndLeavesTheRest) {
   std::fwrite(c.input.data(), 1, c.input.size(), in);
   std::rewind(in);
 
-  EXPECT_EQ(dialogue::read_answer(in), c.answer);
+  EXPECT_EQ(dialogue::read_user_choice(in), c.answer);
   EXPECT_EQ(rest_of(in), c.left_unread);
   std::fclose(in);
 }

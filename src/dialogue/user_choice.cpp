@@ -1,4 +1,4 @@
-#include "dialogue/answer.hpp"
+#include "dialogue/user_choice.hpp"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<int> read_answer(std::FILE* in) {
+std::optional<int> read_user_choice(std::FILE* in) {
   int c = std::getc(in);
   while (sys::is_space(c)) c = std::getc(in);
 

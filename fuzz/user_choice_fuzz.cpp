@@ -1,4 +1,4 @@
-// Differential fuzzing of the answer read: any bytes as standard input, the
+// Differential fuzzing of the read of the user's choice: any bytes as standard input, the
 // program's verdict against a reading written the obvious way with the C
 // library. They must agree on the number (or its absence) and on where the
 // read stopped, since what it leaves is what a later read would see.
@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "dialogue/answer.hpp"
+#include "dialogue/user_choice.hpp"
 
 namespace {
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* in = fmemopen(input.data(), size, "r");
   if (in == nullptr) std::abort();
 
-  const std::optional<int> answer = dialogue::read_answer(in);
+  const std::optional<int> answer = dialogue::read_user_choice(in);
   std::string rest;
   for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) rest.push_back(static_cast<char>(c));
   std::fclose(in);

@@ -1,5 +1,5 @@
-// What adb says, as the phone's policy asks it. The programs fill it with
-// adb's real calls; the tests fill it with tables.
+// adb as the phone's policy reaches it: the programs fill it with adb's
+// real calls, the tests with tables.
 #pragma once
 
 #include "adb/devices.hpp"
@@ -10,7 +10,7 @@
 
 namespace phone {
 
-struct Answers {
+struct AdbPort {
   // The device list: what it listed, and how its call ended.
   sys::Outcome (*list_devices)(adb::DeviceList& list);
   // A quiet pm listing (adb/queries.hpp) of the device adb is aimed at, read

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "phone/answers.hpp"
+#include "phone/adb_port.hpp"
 
 namespace dialogue {
 
 // The phone's policy on adb's real calls.
-extern const phone::Answers adb_answers;
+extern const phone::AdbPort real_adb;
 
 }  // namespace dialogue

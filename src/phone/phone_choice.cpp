@@ -1,0 +1,157 @@
+#include "phone/phone_choice.hpp"
+
+#include <cstring>
+
+#include "adb/queries.hpp"
+
+namespace phone {
+namespace {
+
+using adb::Device;
+using adb::DeviceList;
+using adb::devices_capacity;
+using adb::Listing;
+
+bool is_left_out(const PhoneChoice& choice, const char* serial) {
+  for (std::size_t i = 0; i < choice.left_out_count; ++i) {
+    if (std::strcmp(choice.left_out[i], serial) == 0) return true;
+  }
+  return false;
+}
+
+// A device that answers the query with packages, none of them the four, is
+// not the phone. One whose query failed or listed nothing stays: nothing is
+// known of it. A device adb lists with no serial cannot be asked alone.
+bool lacks_the_apps(const AdbPort& adb, const Device& device) {
+  if (device.state != adb::State::ready || device.serial[0] == '\0') return false;
+  adb.aim_at(device.serial);
+  Listing everything;
+  return sys::succeeded(adb.list_packages(adb::known_query.text, everything)) && everything.packages > 0 &&
+         everything.named == 0;
+}
+
+// Leaves out of the list's count each device that is not the phone,
+// judging each once; they stay in its items after those kept, in no order.
+// Returns how many the list held, all of them listed by adb: the list holds
+// all it counts, as list_devices stops a longer one.
+template <typename NotThePhone>
+std::size_t leave_out(DeviceList& list, NotThePhone not_the_phone) {
+  static Device swapped;
+  const std::size_t listed = list.count;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (not_the_phone(list.items[i])) continue;
+    if (kept != i) {
+      swapped = list.items[kept];
+      list.items[kept] = list.items[i];
+      list.items[i] = swapped;
+    }
+    ++kept;
+  }
+  list.count = kept;
+  return listed;
+}
+
+void copy_serial(char* to, const char* serial) {
+  std::memcpy(to, serial, std::strlen(serial) + 1);
+}
+
+// The device list, or why adb gave none. Past the list's capacity no
+// device is asked anything: which of them is the phone cannot be told.
+std::optional<Reason> list_devices(const AdbPort& adb, DeviceList& list) {
+  list.count = 0;
+  if (adb.was_ended()) return Reason::adb_silent;
+  if (const auto reason = list_reason(adb.list_devices(list))) return reason;
+  if (list.count > devices_capacity) return Reason::several;
+  return std::nullopt;
+}
+
+std::optional<Cause> choose_once(const AdbPort& adb, PhoneChoice& choice) {
+  choice.left_out_count = 0;
+  choice.phone[0] = '\0';
+  static DeviceList list;
+  if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
+  const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
+    if (!lacks_the_apps(adb, device)) return false;
+    copy_serial(choice.left_out[choice.left_out_count++], device.serial);
+    return true;
+  });
+  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
+  const DevicesLeft devices = summarise(list);
+  const bool others = list.emulators > 0 || choice.left_out_count > 0;
+  if (const auto reason = devices_reason(devices, choice.left_out_count > 0, others)) {
+    return cause_of(adb, *reason, {list.items, listed});
+  }
+  copy_serial(choice.phone, devices.serial);
+  adb.aim_at(devices.serial);
+  return std::nullopt;
+}
+
+}  // namespace
+
+DevicesLeft summarise(const DeviceList& list) {
+  DevicesLeft devices{Attached::none, {}};
+  if (list.count > 1) devices.attached = Attached::several;
+  if (list.count != 1) return devices;
+  const Device& device = list.items[0];
+  devices.attached = device.state == adb::State::ready            ? Attached::ready
+                     : device.state == adb::State::unauthorized   ? Attached::unauthorized
+                     : device.state == adb::State::not_booted     ? Attached::not_booted
+                     : device.state == adb::State::no_permissions ? Attached::no_permissions
+                                                                  : Attached::other_state;
+  copy_serial(devices.serial, device.serial);
+  return devices;
+}
+
+std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_out, bool others_attached) {
+  switch (devices.attached) {
+    case Attached::none:
+      return any_left_out ? Reason::no_apps : Reason::no_device;
+    case Attached::several:
+      return Reason::several;
+    case Attached::unauthorized:
+      return Reason::unauthorized;
+    case Attached::not_booted:
+      return Reason::not_booted;
+    case Attached::no_permissions:
+      return Reason::no_permissions;
+    case Attached::other_state:
+      return Reason::offline;
+    case Attached::ready:
+      break;
+  }
+  // adb sends a call to a device without a serial only where it is the one
+  // attached.
+  if (devices.serial[0] == '\0' && others_attached) return Reason::several;
+  return std::nullopt;
+}
+
+std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice) {
+  std::optional<Cause> cause = choose_once(adb, choice);
+  // adb looks for new USB devices about once a second: a phone plugged in
+  // just before can show its working debugging interface on USB and not be
+  // listed yet.
+  if (cause && cause->reason == Reason::interface_claimed) {
+    adb.wait_for_new_devices();
+    cause = choose_once(adb, choice);
+  }
+  return cause;
+}
+
+std::optional<Cause> cause_if_gone(const AdbPort& adb, const PhoneChoice& choice) {
+  static DeviceList list;
+  if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
+  const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
+    const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, choice.phone) == 0;
+    return is_left_out(choice, device.serial) || (!is_phone && lacks_the_apps(adb, device));
+  });
+  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
+  // None left: the phone is gone, as it had the apps when the run began.
+  // Whatever else is attached now was there, or not, when it was aimed at.
+  if (const auto reason = devices_reason(summarise(list), false, false)) {
+    return cause_of(adb, *reason, {list.items, listed});
+  }
+  return std::nullopt;
+}
+
+}  // namespace phone

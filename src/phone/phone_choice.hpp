@@ -1,0 +1,65 @@
+// Which device is the phone: the one attached and ready that has the four
+// apps, told apart from emulators, devices by address and other makers'
+// devices by what each lists.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "adb/devices.hpp"
+#include "phone/adb_port.hpp"
+#include "phone/cause.hpp"
+
+namespace phone {
+
+// What the start of a run learnt of the devices, for the cause of a run that
+// is not done: those left out as not the phone, and the phone.
+struct PhoneChoice {
+  char left_out[adb::devices_capacity][sys::line_capacity + 1];
+  std::size_t left_out_count;
+  char phone[sys::line_capacity + 1];
+};
+
+// Asks adb which devices it sees, and each device that is ready whether it
+// has any of the four apps: one that lists packages and none of them is not
+// the phone, wherever it is attached. No value where exactly one phone is
+// left and ready: every later adb call is then aimed at it. Otherwise why
+// there is none to act on. A phone on USB that adb does not list yet, as
+// one plugged in a moment ago, is waited for once.
+std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice);
+
+// For a run that is not done: the device list once more, with the devices
+// left out at the start kept out unasked and the phone not asked again.
+// The cause where the phone chosen is no longer there and ready; no value
+// where it is.
+std::optional<Cause> cause_if_gone(const AdbPort& adb, const PhoneChoice& choice);
+
+// The decisions above, on what adb said; the tests' tables feed them.
+
+// What the devices left say of the phone the user means.
+enum class Attached {
+  none,
+  several,
+  unauthorized,    // one, which has not yet allowed this computer to debug it
+  not_booted,      // one, in its recovery rather than its system
+  no_permissions,  // one, that adb may not open
+  other_state,     // one, offline, ...
+  ready,           // one, in the state "device"
+};
+
+struct DevicesLeft {
+  Attached attached;
+  // The one device's serial; empty where there is not one.
+  char serial[sys::line_capacity + 1];
+};
+
+DevicesLeft summarise(const adb::DeviceList& list);
+
+// Of the devices left after those that are not the phone: no value where one
+// phone is there and ready. None left means no phone at all, or, where some
+// were left out for lacking the four, none with the apps. A phone adb lists
+// with no serial cannot be aimed at while any other device is attached,
+// an emulator or one left out.
+std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_out, bool others_attached);
+
+}  // namespace phone
