@@ -1,0 +1,127 @@
+// adb as a table tells the phone's policy: the devices it lists, each
+// device's answer to the query of all its packages, the phone's answers to
+// the state's queries, and what the computer sees on USB. The policy's calls
+// are noted. The unit tests of the phone's policy share it.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "phone/adb_port.hpp"
+
+namespace tables {
+
+using sys::End;
+using sys::Outcome;
+
+// What the computer sees on USB, as plain records.
+namespace usb {
+
+// An interface by its class, subclass and protocol, and whether its driver
+// works (Windows).
+struct Kind {
+  unsigned char class_code;
+  unsigned char subclass;
+  unsigned char protocol;
+  bool driver_works;
+};
+
+inline constexpr Kind debugging{0xFF, 0x42, 0x01, true};
+inline constexpr Kind debugging_without_driver{0xFF, 0x42, 0x01, false};
+inline constexpr Kind fastboot{0xFF, 0x42, 0x03, true};
+inline constexpr Kind mtp{0xFF, 0xFF, 0x00, true};
+inline constexpr Kind ptp{0x06, 0x01, 0x01, true};
+inline constexpr Kind rndis{0xE0, 0x01, 0x03, true};
+inline constexpr Kind rndis_misc{0xEF, 0x04, 0x01, true};
+inline constexpr Kind storage{0x08, 0x06, 0x50, true};
+inline constexpr Kind hub{0x09, 0x00, 0x00, true};
+inline constexpr Kind keyboard{0x03, 0x01, 0x01, true};
+inline constexpr Kind mouse{0x03, 0x01, 0x02, true};
+
+inline constexpr unsigned xiaomi = 0x2717;
+inline constexpr unsigned google = 0x18D1;
+inline constexpr unsigned samsung = 0x04E8;
+
+struct Device {
+  unsigned vendor;
+  unsigned product;
+  std::vector<Kind> interfaces;
+  std::string serial{};  // empty: the device shows none
+};
+
+inline const Device root_hub{0x1D6B, 0x0002, {hub}};
+inline const Device a_keyboard{0x046D, 0xC31C, {keyboard}};
+inline const Device xiaomi_mouse{xiaomi, 0x5001, {mouse}};
+
+// The devices the reader below tells, and whether it can read them.
+extern const std::vector<Device>* attached;
+extern bool readable;
+
+bool read(const sys::UsbVisitor& visitor);
+
+}  // namespace usb
+
+// What adb says, as a table: the devices it lists, each device's answer to
+// the query of all its packages, and the phone's answers to the state's
+// queries. The policy's calls are noted.
+struct AdbTable {
+  std::vector<std::pair<std::string, adb::State>> devices{};
+  std::size_t emulators = 0;
+  Outcome list_outcome{End::exited, 0};
+  // Serials whose -u query fails, or lists nothing; all others list Android's
+  // packages, and those in with_apps the four as well.
+  std::set<std::string> failing{};
+  std::set<std::string> empty{};
+  std::set<std::string> with_apps{};
+  // What the phone lists as enabled, and whether that query fails.
+  unsigned enabled_named = 0;
+  bool enabled_fails = false;
+  sys::Listener holder{false, nullptr};
+  bool own_adb = false;  // the holder is the adb the programs run
+  bool reserved = false;
+  std::vector<usb::Device> usb{};  // what the computer sees on USB
+  bool usb_read = true;
+  // Devices adb lists from its second list on: a phone plugged in a moment
+  // before the first.
+  std::vector<std::pair<std::string, adb::State>> later{};
+
+  std::string aimed{};
+  std::vector<std::string> asked{};  // each -u query, by the serial aimed at
+  int lists = 0;
+  int waits = 0;  // for adb to list a new device
+};
+
+// The table the port below answers from.
+extern AdbTable* current;
+
+extern const phone::AdbPort adb_port;
+
+// Devices by address, none with the four, and their serials.
+inline std::vector<std::pair<std::string, adb::State>> others(int first, int count) {
+  std::vector<std::pair<std::string, adb::State>> devices;
+  for (int i = first; i < first + count; ++i) {
+    devices.emplace_back("127.0.0.1:" + std::to_string(16384 + i), adb::State::ready);
+  }
+  return devices;
+}
+
+inline std::vector<std::string> serials(const std::vector<std::pair<std::string, adb::State>>& devices) {
+  std::vector<std::string> all;
+  for (const auto& device : devices) all.push_back(device.first);
+  return all;
+}
+
+inline const std::string phone_serial = "8a7c1d2e";
+inline const std::pair<std::string, adb::State> the_phone{phone_serial, adb::State::ready};
+
+inline std::vector<std::pair<std::string, adb::State>> with(std::vector<std::pair<std::string, adb::State>> devices,
+                                                    std::size_t at,
+                                                    const std::pair<std::string, adb::State>& device) {
+  devices.insert(devices.begin() + static_cast<std::ptrdiff_t>(at), device);
+  return devices;
+}
+
+}  // namespace tables

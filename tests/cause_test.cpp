@@ -1,0 +1,186 @@
+// Why a run could not go on: adb's trouble from how its list ended, what
+// the computer sees on USB, and the words for each reason.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "adb_table.hpp"
+#include "e2e/support.hpp"
+#include "phone/cause.hpp"
+#include "phone/usb_look.hpp"
+#include "screen_texts/reasons.hpp"
+
+namespace {
+
+using namespace tables;
+using phone::Reason;
+
+struct StatusCase {
+  Outcome outcome;
+  std::optional<Reason> reason;
+};
+
+TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
+  const StatusCase cases[] = {
+      {{End::exited, 0}, std::nullopt},
+      {{End::past_limit, 0}, Reason::adb_silent},
+      {{End::not_started, 0}, Reason::unknown},
+      {{End::exited, sys::not_found}, Reason::no_adb},
+      {{End::exited, 1}, Reason::adb_server},
+      // Every status is adb's own, whatever its value: none stands for a
+      // call past its limit.
+      {{End::exited, -1}, Reason::adb_server},
+      {{End::exited, -2}, Reason::adb_server},
+      {{End::exited, static_cast<int>(0xFFFFFFFEU)}, Reason::adb_server},
+      {{End::exited, 126}, Reason::adb_server},
+      {{End::exited, 255}, Reason::adb_server},
+      // Windows' loader: DLL not found, entry point not found, bad image,
+      // DLL initialisation failed, as cmd.exe hands them on.
+      {{End::exited, static_cast<int>(0xC0000135U)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000142U)}, Reason::adb_broken},
+      // Another NTSTATUS, an access violation say, is adb failing otherwise.
+      {{End::exited, static_cast<int>(0xC0000005U)}, Reason::adb_server},
+  };
+  for (const StatusCase& c : cases) {
+    EXPECT_EQ(phone::list_reason(c.outcome), c.reason)
+        << static_cast<int>(c.outcome.end) << " " << c.outcome.status;
+  }
+}
+
+struct UsbCase {
+  const char* name;
+  std::vector<usb::Device> devices;
+  std::optional<Reason> reason;
+  std::vector<std::string> listed{};  // the serials adb lists
+};
+
+// Many devices, none of them a phone: a hub full of them, as a phone shop
+// has, with a root hub and a keyboard among them.
+std::vector<usb::Device> many_others(int count) {
+  std::vector<usb::Device> devices = {usb::root_hub, usb::a_keyboard};
+  for (int i = 0; i < count; ++i) {
+    devices.push_back({0x0BDA, static_cast<unsigned>(0x8000 + i), {usb::storage, usb::hub}, "S" + std::to_string(i)});
+  }
+  return devices;
+}
+
+std::vector<usb::Device> plus(std::vector<usb::Device> devices, const usb::Device& last) {
+  devices.push_back(last);
+  return devices;
+}
+
+TEST(UsbLook, SaysWhyAdbListsNoPhone) {
+  using namespace usb;
+  const UsbCase cases[] = {
+      {"nothing", {}, std::nullopt},
+      {"hub_and_keyboard", {root_hub, a_keyboard}, std::nullopt},
+      {"xiaomi_peripheral", {root_hub, xiaomi_mouse}, std::nullopt},
+      {"another_makers_phone_for_files", {{samsung, 0x6860, {mtp}}}, std::nullopt},
+      // Debugging off: the phone there for files, photos, tethering, storage.
+      {"files", {root_hub, a_keyboard, {xiaomi, 0xFF40, {mtp}}}, Reason::debugging_off},
+      {"photos", {{xiaomi, 0xFF10, {ptp}}}, Reason::debugging_off},
+      {"tethering", {{xiaomi, 0xFF80, {rndis, {0x0A, 0x00, 0x00, true}}}}, Reason::debugging_off},
+      {"tethering_as_misc", {{xiaomi, 0xFF80, {rndis_misc}}}, Reason::debugging_off},
+      {"mass_storage", {{xiaomi, 0x0001, {storage}}}, Reason::debugging_off},
+      // The debugging interface there, composite or alone.
+      {"held", {{xiaomi, 0xFF48, {mtp, debugging}}}, Reason::interface_claimed},
+      {"held_alone", {{xiaomi, 0xFF68, {debugging}}}, Reason::interface_claimed},
+      {"another_makers_phone_held", {{samsung, 0x6860, {mtp, debugging}}}, Reason::interface_claimed},
+      {"no_driver", {{xiaomi, 0xFF48, {mtp, debugging_without_driver}}}, Reason::no_driver},
+      {"no_driver_alone", {{xiaomi, 0xFF68, {debugging_without_driver}}}, Reason::no_driver},
+      {"fastboot", {root_hub, {google, 0xD00D, {fastboot}}}, Reason::fastboot},
+      // Two phones that disagree: the first state in the order wins.
+      {"fastboot_beside_debugging_off", {{xiaomi, 0xFF40, {mtp}}, {google, 0xD00D, {fastboot}}},
+       Reason::fastboot},
+      {"no_driver_beside_held",
+       {{xiaomi, 0xFF48, {mtp, debugging}}, {xiaomi, 0xFF49, {mtp, debugging_without_driver}}},
+       Reason::no_driver},
+      {"held_beside_debugging_off", {{xiaomi, 0xFF40, {mtp}}, {samsung, 0x6860, {mtp, debugging}}},
+       Reason::interface_claimed},
+      // A device whose serial adb lists, in whatever state, is not why adb
+      // lists no phone; one that shows no serial, or another, may be.
+      {"listed_tablet", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, std::nullopt, {"R52N70ABC"}},
+      {"listed_in_other_case", {{samsung, 0x6860, {mtp, debugging}, "r52n70abc"}}, std::nullopt,
+       {"R52N70ABC"}},
+      {"listed_tablet_beside_the_phone_off",
+       {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}, {xiaomi, 0xFF40, {mtp}, "8a7c1d2e"}},
+       Reason::debugging_off, {"R52N70ABC"}},
+      {"another_serial_listed", {{samsung, 0x6860, {mtp, debugging}, "R52N70ABC"}}, Reason::interface_claimed,
+       {"R52N70ABD"}},
+      {"no_serial_shown", {{samsung, 0x6860, {mtp, debugging}}}, Reason::interface_claimed, {""}},
+      // Past any number of devices, the phone is still seen.
+      {"phone_last_of_81", plus(many_others(78), {xiaomi, 0xFF48, {mtp, debugging}, "8a7c1d2e"}),
+       Reason::interface_claimed},
+      {"phone_last_of_81_off", plus(many_others(78), {xiaomi, 0xFF40, {mtp}}), Reason::debugging_off},
+      {"phone_with_20_interfaces",
+       {{xiaomi, 0xFF48, {mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp, mtp,
+                          mtp, fastboot}}},
+       Reason::fastboot},
+  };
+  for (const UsbCase& c : cases) {
+    std::vector<adb::Device> listed(c.listed.size());
+    for (std::size_t i = 0; i < c.listed.size(); ++i) {
+      listed[i].state = adb::State::ready;
+      std::snprintf(listed[i].serial, sizeof listed[i].serial, "%s", c.listed[i].c_str());
+    }
+    usb::attached = &c.devices;
+    usb::readable = true;
+    EXPECT_EQ(phone::usb_reason(usb::read, {listed.data(), listed.size()}), c.reason) << c.name;
+  }
+}
+
+// The look is taken only where the run would say there is no phone, and a
+// list that cannot be read says no more than before.
+TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
+  const std::vector<usb::Device> in_fastboot = {{usb::google, 0xD00D, {usb::fastboot}}};
+  struct Case {
+    const char* name;
+    Reason reason;
+    bool usb_read;
+    Reason said;
+  };
+  const Case cases[] = {
+      {"no_device", Reason::no_device, true, Reason::fastboot},
+      {"no_device_unread", Reason::no_device, false, Reason::no_device},
+      {"no_apps", Reason::no_apps, true, Reason::no_apps},
+      {"offline", Reason::offline, true, Reason::offline},
+      {"unknown", Reason::unknown, true, Reason::unknown},
+  };
+  for (const Case& c : cases) {
+    AdbTable table{.usb = in_fastboot, .usb_read = c.usb_read};
+    current = &table;
+    EXPECT_EQ(phone::cause_of(adb_port, c.reason).reason, c.said) << c.name;
+  }
+  AdbTable nothing_there{};
+  current = &nothing_there;
+  EXPECT_EQ(phone::cause_of(adb_port, Reason::no_device).reason, Reason::no_device);
+  current = nullptr;
+}
+
+
+// The new reason's text is the GBK of its words, made here from UTF-8.
+TEST(ReasonText, PortReservedSaysWhatToDo) {
+  const std::string utf8 =
+      "adb的端口被Windows保留：请重启电脑后再运行程序；仍然不行时，以管理员身份运行net stop "
+      "winnat和net start winnat";
+  const std::string out = e2e::to_gbk(utf8);
+  EXPECT_EQ(out.size(), 109U);
+  EXPECT_EQ(screen::reason_text(Reason::port_reserved), out);
+}
+
+// Every reason has a text of its own.
+TEST(ReasonText, OneForEachReason) {
+  std::set<const char*> texts;
+  for (int i = 0; i <= static_cast<int>(Reason::unknown); ++i) {
+    const char* text = screen::reason_text(static_cast<Reason>(i));
+    ASSERT_NE(text, nullptr) << i;
+    EXPECT_TRUE(texts.insert(text).second) << "reason " << i << " shares its text";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Which device is the phone: what the devices left say of it, and the
+// choice among the devices adb lists.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "adb_table.hpp"
+#include "phone/phone_choice.hpp"
+
+namespace {
+
+using namespace tables;
+using phone::Attached;
+using phone::Reason;
+
+struct DevicesCase {
+  Attached attached;
+  const char* serial;
+  bool any_left_out;
+  bool others_attached;
+  std::optional<Reason> reason;
+};
+
+TEST(DevicesReason, TellsWhyThereIsNoPhone) {
+  const DevicesCase cases[] = {
+      {Attached::ready, "p", false, false, std::nullopt},
+      {Attached::ready, "p", true, true, std::nullopt},
+      {Attached::none, "", false, false, Reason::no_device},
+      // Devices there, none with the four apps.
+      {Attached::none, "", true, true, Reason::no_apps},
+      {Attached::several, "", false, false, Reason::several},
+      {Attached::several, "", true, true, Reason::several},
+      {Attached::unauthorized, "u", true, true, Reason::unauthorized},
+      {Attached::not_booted, "r", false, false, Reason::not_booted},
+      {Attached::other_state, "o", false, false, Reason::offline},
+      // A phone without a serial is adb's to pick only where it is alone.
+      {Attached::ready, "", false, false, std::nullopt},
+      {Attached::ready, "", false, true, Reason::several},
+      {Attached::ready, "", true, true, Reason::several},
+  };
+  for (const DevicesCase& c : cases) {
+    phone::DevicesLeft devices{c.attached, {}};
+    std::snprintf(devices.serial, sizeof devices.serial, "%s", c.serial);
+    EXPECT_EQ(phone::devices_reason(devices, c.any_left_out, c.others_attached), c.reason)
+        << static_cast<int>(c.attached) << " '" << c.serial << "' " << c.any_left_out << " "
+        << c.others_attached;
+  }
+}
+
+struct ChoiceCase {
+  const char* name;
+  AdbTable adb;
+  std::optional<Reason> reason;
+  // -u queries, in order; "all" stands for every device listed, in order.
+  std::vector<std::string> asked;
+  int waits = 0;  // for a phone adb does not list yet
+};
+
+std::vector<ChoiceCase> choice_cases() {
+  const auto phone_with_apps = [](AdbTable s) {
+    s.with_apps.insert(phone_serial);
+    return s;
+  };
+  const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
+  AdbTable two_phones{.devices = with(with(others(0, 18), 9, the_phone), 15, second)};
+  two_phones.with_apps = {phone_serial, second.first};
+  return {
+      {"one_phone", phone_with_apps({.devices = {the_phone}}), std::nullopt, {phone_serial}},
+      {"none", {}, Reason::no_device, {}},
+      {"one_without_the_four", {.devices = {the_phone}}, Reason::no_apps, {phone_serial}},
+      {"phone_last_of_17", phone_with_apps({.devices = with(others(0, 16), 16, the_phone)}),
+       std::nullopt, {"all"}},
+      {"phone_in_the_middle_of_40", phone_with_apps({.devices = with(others(0, 39), 20, the_phone)}),
+       std::nullopt, {"all"}},
+      {"two_phones_among_20", two_phones, Reason::several, {"all"}},
+      // The capacity's edge: 64 are told apart, 65 are not, and none of
+      // those is asked anything.
+      {"phone_last_of_64", phone_with_apps({.devices = with(others(0, 63), 63, the_phone)}),
+       std::nullopt, {"all"}},
+      {"phone_last_of_65", phone_with_apps({.devices = with(others(0, 64), 64, the_phone)}),
+       Reason::several, {}},
+      // Nothing is known of a device whose query failed or listed nothing.
+      {"beside_one_that_fails",
+       phone_with_apps({.devices = {the_phone, {"x", adb::State::ready}}, .failing = {"x"}}),
+       Reason::several, {phone_serial, "x"}},
+      {"beside_one_that_lists_nothing",
+       phone_with_apps({.devices = {{"x", adb::State::ready}, the_phone}, .empty = {"x"}}),
+       Reason::several, {"x", phone_serial}},
+      // A device that is not ready cannot be asked, and may be the phone.
+      {"beside_one_unauthorized",
+       phone_with_apps({.devices = {the_phone, {"y", adb::State::unauthorized}}}), Reason::several,
+       {phone_serial}},
+      {"unauthorized_alone", {.devices = {{"y", adb::State::unauthorized}}}, Reason::unauthorized, {}},
+      {"in_recovery_beside_others", {.devices = with(others(0, 3), 1, {"r", adb::State::not_booted})},
+       Reason::not_booted, {"127.0.0.1:16384", "127.0.0.1:16385", "127.0.0.1:16386"}},
+      {"offline_alone", {.devices = {{"o", adb::State::other}}}, Reason::offline, {}},
+      // A device listed with no serial cannot be asked alone, nor aimed at
+      // beside another device, an emulator or one left out.
+      {"no_serial", phone_with_apps({.devices = {{"", adb::State::ready}}}), std::nullopt, {}},
+      {"no_serial_beside_an_emulator",
+       phone_with_apps({.devices = {{"", adb::State::ready}}, .emulators = 1}), Reason::several, {}},
+      {"no_serial_beside_one_left_out", {.devices = {{"", adb::State::ready}, {"x", adb::State::ready}}},
+       Reason::several, {"x"}},
+      {"list_past_its_limit", {.devices = {the_phone}, .list_outcome = {End::past_limit, 0}},
+       Reason::adb_silent, {}},
+      {"list_not_started", {.devices = {the_phone}, .list_outcome = {End::not_started, 0}},
+       Reason::unknown, {}},
+      {"list_fails", {.devices = {the_phone}, .list_outcome = {End::exited, 1}}, Reason::adb_server,
+       {}},
+      // A phone on USB, its debugging interface working, that adb does not
+      // list yet: asked for once more after a wait, and taken.
+      {"plugged_in_a_moment_ago",
+       phone_with_apps({.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}},
+                        .later = {the_phone}}),
+       std::nullopt, {phone_serial}, 1},
+      {"still_not_listed_after_the_wait",
+       {.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}}, Reason::interface_claimed, {}, 1},
+      // Only then: a phone with debugging off is not waited for.
+      {"debugging_off_not_waited_for", {.usb = {{usb::xiaomi, 0xFF40, {usb::mtp}}}, .later = {the_phone}},
+       Reason::debugging_off, {}, 0},
+  };
+}
+
+TEST(ChoosePhone, JudgesEveryDeviceOnce) {
+  for (const ChoiceCase& c : choice_cases()) {
+    AdbTable table = c.adb;
+    current = &table;
+    static phone::PhoneChoice known;
+    const std::optional<phone::Cause> cause = phone::choose_phone(adb_port, known);
+    const std::optional<Reason> reason = cause ? std::optional<Reason>(cause->reason) : std::nullopt;
+    EXPECT_EQ(reason, c.reason) << c.name;
+    const std::vector<std::string> asked =
+        c.asked == std::vector<std::string>{"all"} ? serials(c.adb.devices) : c.asked;
+    EXPECT_EQ(table.asked, asked) << c.name;
+    EXPECT_EQ(table.waits, c.waits) << c.name;
+    if (!reason) {
+      EXPECT_EQ(table.aimed, std::string(known.phone)) << c.name << ": every later call goes to the phone";
+    }
+  }
+  current = nullptr;
+}
+
+
+}  // namespace

@@ -1,0 +1,175 @@
+// What the phone's own state says of a run that went on.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "adb_table.hpp"
+#include "phone/verdict.hpp"
+
+namespace {
+
+using namespace tables;
+using phone::Reason;
+
+struct AnsweredCase {
+  Outcome outcome;
+  bool wrote;
+  bool answered;
+};
+
+// adb ends with 1 when it never reached the phone, and writes only on its
+// error output; the phone's pm writes its claims and Failure lines, and
+// ends with 255 where it threw.
+TEST(AnsweredByPhone, TakesThePhonesWordsOrStatusOnly) {
+  const AnsweredCase cases[] = {
+      {{End::exited, 0}, true, true},
+      {{End::exited, 0}, false, true},
+      {{End::exited, 255}, false, true},
+      {{End::exited, 1}, true, true},
+      {{End::exited, 1}, false, false},
+      {{End::exited, sys::not_found}, false, false},
+      {{End::exited, -1}, false, false},
+      {{End::past_limit, 0}, true, false},
+      {{End::not_started, 0}, false, false},
+  };
+  for (const AnsweredCase& c : cases) {
+    EXPECT_EQ(phone::answered_by_phone(c.outcome, c.wrote), c.answered)
+        << static_cast<int>(c.outcome.end) << " " << c.outcome.status << " " << c.wrote;
+  }
+}
+
+struct PhoneCase {
+  phone::PackageSet not_as_wanted;
+  phone::CommandResults results;
+  Reason reason;
+};
+
+TEST(CauseOnPhone, NamesThePackagesBeforeTheFolder) {
+  using phone::CheckedResult;
+  const PhoneCase cases[] = {
+      {0b0100, {0, CheckedResult::done}, Reason::refused},
+      {0b1001, {0, CheckedResult::failed}, Reason::refused},
+      {0, {0, CheckedResult::failed}, Reason::folder},
+      // A quiet read did not come back: its words never reached the console.
+      {0, {0, CheckedResult::done}, Reason::unread},
+      // A check that never reached the phone proves nothing either way.
+      {0, {0, CheckedResult::unproven}, Reason::unread},
+      // A package adb never got to the phone: running again does it.
+      {0b0100, {0b0100, CheckedResult::done}, Reason::unknown},
+      {0b0101, {0b0100, CheckedResult::failed}, Reason::unknown},
+      // Only an unanswered package that is not as wanted counts.
+      {0b0001, {0b0100, CheckedResult::done}, Reason::refused},
+  };
+  for (const PhoneCase& c : cases) {
+    const phone::Cause cause = phone::cause_on_phone(c.not_as_wanted, c.results);
+    EXPECT_EQ(cause.reason, c.reason) << c.not_as_wanted << " " << c.results.unanswered;
+    EXPECT_EQ(cause.packages, c.reason == Reason::refused ? c.not_as_wanted : 0U);
+    EXPECT_EQ(cause.port_holder, nullptr);
+  }
+}
+
+struct VerdictCase {
+  const char* name;
+  AdbTable adb;  // as adb answers after the commands
+  phone::Wanted wanted;
+  phone::CommandResults commands;
+  std::optional<Reason> reason;
+  phone::PackageSet packages;
+  int lists;  // device lists the verdict asked for
+  bool names_holder = false;
+};
+
+TEST(Verdict, ComesFromThePhonesOwnListing) {
+  const sys::PathChar* const path = reinterpret_cast<const sys::PathChar*>("x");
+  const sys::Listener holder{true, path};
+  using phone::CheckedResult;
+  constexpr phone::CommandResults all_done{0, CheckedResult::done};
+  const VerdictCase cases[] = {
+      {"done", {.devices = {the_phone}}, phone::Wanted::not_enabled, all_done, std::nullopt, 0, 0},
+      {"refused", {.devices = {the_phone}, .enabled_named = 0b0101}, phone::Wanted::not_enabled,
+       all_done, Reason::refused, 0b0101, 1},
+      {"folder", {.devices = {the_phone}}, phone::Wanted::not_enabled, {0, CheckedResult::failed},
+       Reason::folder, 0, 1},
+      // The folder's check never reached the phone: never done.
+      {"folder_unproven", {.devices = {the_phone}}, phone::Wanted::not_enabled,
+       {0, CheckedResult::unproven}, Reason::unread, 0, 1},
+      // adb never got a command to the phone: not the phone's refusal.
+      {"unanswered", {.devices = {the_phone}, .enabled_named = 0b0100}, phone::Wanted::not_enabled,
+       {0b0100, CheckedResult::done}, Reason::unknown, 0, 1},
+      // Not read: no packages named, whatever the listing said.
+      {"not_read", {.devices = {the_phone}, .enabled_named = 0b0001, .enabled_fails = true},
+       phone::Wanted::not_enabled, all_done, Reason::unread, 0, 1},
+      // The restore program's read of what the phone has, empty on a legacy
+      // shell that lost the failure's status, is no read either.
+      {"restore_not_read", {.devices = {the_phone}, .empty = {phone_serial}, .enabled_named = 0b1111},
+       phone::Wanted::enabled, all_done, Reason::unread, 0, 1},
+      {"restored", {.devices = {the_phone}, .with_apps = {phone_serial}, .enabled_named = 0b1111},
+       phone::Wanted::enabled, all_done, std::nullopt, 0, 0},
+      {"phone_gone", {.enabled_named = 0b0001}, phone::Wanted::not_enabled, all_done,
+       Reason::no_device, 0, 1},
+      {"gone_beside_the_one_left_out", {.devices = {{"127.0.0.1:16384", adb::State::ready}},
+                                        .enabled_named = 0b0001},
+       phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
+      // Another maker's tablet, debugging on, adb lists it and it lacks the
+      // four: when the phone is gone, the tablet is not why.
+      {"gone_beside_a_listed_tablet_on_usb",
+       {.devices = {{"R52N70ABC", adb::State::ready}},
+        .enabled_named = 0b0001,
+        .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"}}},
+       phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
+      {"gone_and_held_beside_a_listed_tablet",
+       {.devices = {{"R52N70ABC", adb::State::ready}},
+        .enabled_named = 0b0001,
+        .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"},
+                {usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}},
+       phone::Wanted::not_enabled, all_done, Reason::interface_claimed, 0, 1},
+      {"server_fails", {.list_outcome = {End::exited, 1}, .enabled_fails = true},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
+      {"server_fails_on_a_reserved_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .reserved = true},
+       phone::Wanted::not_enabled, all_done, Reason::port_reserved, 0, 1},
+      {"server_fails_with_a_program_on_the_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = holder, .reserved = true},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1, true},
+      // A listener whose path cannot be read still holds the port: no guess
+      // at a reserved one, and no path to name.
+      {"server_fails_with_an_unnamed_program_on_the_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = {true, nullptr},
+        .reserved = true},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
+      // The server of the programs' own adb is not in the way.
+      {"server_fails_with_its_own_server_on_the_port",
+       {.list_outcome = {End::exited, 1}, .enabled_fails = true, .holder = holder, .own_adb = true},
+       phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
+  };
+  for (const VerdictCase& c : cases) {
+    AdbTable table = c.adb;
+    current = &table;
+    static phone::PhoneChoice known;
+    // Left out at the start: a device by address, and a tablet on USB.
+    known.left_out_count = 2;
+    std::snprintf(known.left_out[0], sizeof known.left_out[0], "127.0.0.1:16384");
+    std::snprintf(known.left_out[1], sizeof known.left_out[1], "R52N70ABC");
+    std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
+    // The phone, aimed at from the start, is read; then judged.
+    table.aimed = phone_serial;
+    const phone::PhoneState state = phone::read_phone(adb_port, c.wanted);
+    table.asked.clear();
+    const std::optional<phone::Cause> cause = phone::judge(adb_port, known, state, c.commands);
+    EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
+    if (cause) {
+      EXPECT_EQ(cause->packages, c.packages) << c.name;
+      EXPECT_EQ(cause->port_holder, c.names_holder ? path : nullptr) << c.name;
+    }
+    EXPECT_EQ(table.lists, c.lists) << c.name;
+    EXPECT_EQ(table.asked, std::vector<std::string>{}) << c.name << ": no device asked again";
+  }
+  current = nullptr;
+}
+
+
+
+}  // namespace
