@@ -66,7 +66,7 @@ const char* const beside_names[] = {"nothing", "emulator", "by_address", "unauth
 
 struct Scenario {
   std::uint32_t seed;
-  Program program;
+  ProgramKind program;
   Kind kinds[4];
   bool legacy;
   bool second_user;  // a second space, a work profile or dual apps, all enabled
@@ -80,7 +80,7 @@ struct Scenario {
 
 std::string describe(const Scenario& s) {
   std::ostringstream text;
-  text << "seed " << s.seed << ": " << (s.program == Program::restore ? "restore" : "optimiser")
+  text << "seed " << s.seed << ": " << (s.program == ProgramKind::restore ? "restore" : "optimiser")
        << ", apps";
   for (const Kind kind : s.kinds) text << " " << kind_names[static_cast<int>(kind)];
   text << (s.legacy ? ", legacy shell" : "") << (s.second_user ? ", second user" : "")
@@ -102,7 +102,7 @@ Scenario draw(std::uint32_t seed) {
   };
   Scenario s{};
   s.seed = seed;
-  s.program = pick(2) == 0 ? Program::optimiser : Program::restore;
+  s.program = pick(2) == 0 ? ProgramKind::optimiser : ProgramKind::restore;
   bool any = false;
   for (Kind& kind : s.kinds) {
     kind = static_cast<Kind>(pick(kind_count));
@@ -132,7 +132,7 @@ bool wants_removal(Kind kind) {
 // For the restore program an app the phone would not freeze is as the
 // optimiser left it, removed for the user.
 std::string model_state(const Scenario& s) {
-  const bool restore = s.program == Program::restore;
+  const bool restore = s.program == ProgramKind::restore;
   std::string phone = "device " + phone_serial + "\n" + android;
   if (!restore) phone += "folder\n";
   for (int i = 0; i < 4; ++i) {
@@ -239,7 +239,7 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done,
   calls.push_back(u);
   if (other_asked && !s.beside_first) calls.push_back(u);
   if (s.beside == Beside::unauthorized) return calls;
-  const bool restore = s.program == Program::restore;
+  const bool restore = s.program == ProgramKind::restore;
   for (const char* app : apps) {
     if (restore) {
       calls.push_back(std::string("shell pm install-existing --user 0 ") + app);
@@ -282,7 +282,7 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
     return problems;
   }
   const int status = WEXITSTATUS(run.wait_status);
-  const bool restore = s.program == Program::restore;
+  const bool restore = s.program == ProgramKind::restore;
   const bool done_box = run.out.find(to_gbk(restore ? restore_done : done_notice)) != std::string::npos;
   if ((status == 0) != done_box) problem("exit status " + std::to_string(status) + " with done box " + std::to_string(done_box));
 

@@ -44,9 +44,9 @@ std::vector<std::string> own_server_port(const std::vector<std::string>& env) {
 
 const char* program_file(const Setup& setup) {
   if (setup.build == Build::shipped) {
-    return setup.program == Program::restore ? RESTORE_EXE : MIUI_EXE;
+    return setup.program == ProgramKind::restore ? RESTORE_EXE : MIUI_EXE;
   }
-  return setup.program == Program::restore ? RESTORE_TWIN : MIUI_TWIN;
+  return setup.program == ProgramKind::restore ? RESTORE_TWIN : MIUI_TWIN;
 }
 
 std::string lay_out_phone(const std::string& dir, const Setup& setup, const std::string& adb_name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,13 @@
 
 namespace e2e {
 
-enum class Program { optimiser, restore };
+// Which program of the pair runs.
+enum class ProgramKind { optimiser, restore };
+
+// Names the program in test listings instead of dumping its bytes.
+inline void PrintTo(ProgramKind program, std::ostream* os) {
+  *os << (program == ProgramKind::restore ? "restore" : "optimiser");
+}
 
 // Which build of a program runs: its test twin, whose closing wait is a
 // thirtieth as long, or the shipped exe with the real 30 s wait.
@@ -29,12 +36,12 @@ struct UsbDevice {
 };
 
 struct Setup {
-  Setup(Program which, std::string phone_state, bool started_elsewhere = false,
+  Setup(ProgramKind which, std::string phone_state, bool started_elsewhere = false,
         Build which_build = Build::twin)
       : program(which), phone(std::move(phone_state)), elsewhere(started_elsewhere),
         build(which_build) {}
 
-  Program program;
+  ProgramKind program;
 
   // The fake phone's state file (see tests/phone/fake_adb.cpp); empty leaves
   // no adb anywhere the command interpreter looks.

@@ -1,0 +1,120 @@
+// What a person sees on a terminal, and, on a Windows console, its
+// QuickEdit mode around every call.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/expectations.hpp"
+#include "e2e/harness.hpp"
+#include "e2e/play.hpp"
+#include "e2e/scenario.hpp"
+#include "e2e/support.hpp"
+#include "e2e/target.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a person sees: on a UTF-8 terminal every text of the quit path appears
+// as UTF-8 characters, in order, whatever the program writes to a pipe.
+class Terminal : public testing::TestWithParam<ProgramKind> {};
+
+TEST_P(Terminal, ShowsTheTextsAsCharacters) {
+  const bool restore = GetParam() == R;
+  // In both programs' confirmation, and free of spaces, which Wine may draw
+  // as cursor moves.
+  const char next_text[] = "退出程序(注:这是唯一一次询问)";
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(GetParam(), phone()));
+  launch.env.emplace_back("LANG=C.UTF-8");
+  launch.env.emplace_back("TERM=xterm");
+  Process run = start_on_terminal(launch);
+
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << how_it_ended(run) << "\n" << run.out;
+  ASSERT_TRUE(type_until(run, "\r", next_text)) << run.out;
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  ASSERT_TRUE(type_until(run, "0\r", "")) << run.out;
+  ASSERT_TRUE(WIFEXITED(run.wait_status));
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
+
+  const std::string seen = as_seen(run.out);
+  std::size_t at = 0;
+  for (std::string line : lines_of(read_file(std::string(GOLDEN_DIR) + "/" +
+                                             (restore ? "restore_quit.txt" : "quit.txt")))) {
+    replace(line, "{devices}", "", false);
+    line = as_seen(line);
+    if (line.empty()) continue;
+    const std::size_t found = seen.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "not shown, or out of order: " << line << "\nshown:\n"
+                                        << seen.substr(at);
+    at = found + line.size();
+  }
+}
+
+#ifdef WINE
+// On a console, QuickEdit is off for every adb call, even where a call turns
+// it on again, and the user's mode is back once the program has ended. The
+// fake adb.exe notes the mode it finds, also before and after the program.
+struct QuickEditCase {
+  const char* name;
+  std::string phone;
+  const char* answer;
+};
+
+void PrintTo(const QuickEditCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickEdit : public testing::TestWithParam<QuickEditCase> {};
+
+TEST_P(QuickEdit, IsOffForEveryCallAndBackAfter) {
+  const QuickEditCase& c = GetParam();
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(O, c.phone));
+  const std::string program = std::filesystem::path(launch.argv.back()).filename().string();
+  launch.argv = {WINE, "cmd", "/d", "/c",
+                 "adb.exe --console-mode & " + program + " & adb.exe --console-mode"};
+  launch.env.emplace_back("LANG=C.UTF-8");
+  launch.env.emplace_back("TERM=xterm");
+  Process run = start_on_terminal(launch);
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << how_it_ended(run) << "\n" << run.out;
+  ASSERT_TRUE(type_until(run, "\r", "退出程序(注:这是唯一一次询问)")) << run.out;
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  // The start notice shows that the answer 1 was read; the answer 0 ends the
+  // program at once.
+  const bool goes_on = std::string(c.answer) == "1";
+  ASSERT_TRUE(type_until(run, std::string(c.answer) + "\r", goes_on ? "开始优化" : "")) << run.out;
+  ASSERT_TRUE(wait_for_exit(run, 60s)) << run.out;
+
+  const std::vector<std::string> calls = lines_of(read_file(dir.path() + "/adb.log"));
+  const std::vector<std::string> modes = lines_of(read_file(dir.path() + "/console.log"));
+  ASSERT_EQ(modes.size(), calls.size() + 2) << read_file(dir.path() + "/console.log");
+  EXPECT_EQ(modes.front(), "quick_edit on") << "the console's own mode";
+  for (std::size_t i = 1; i + 1 < modes.size(); ++i) {
+    EXPECT_EQ(modes[i], "quick_edit off") << "call " << i << ": " << calls[i - 1];
+  }
+  EXPECT_EQ(modes.back(), modes.front()) << "the user's mode after the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, QuickEdit,
+    testing::Values(QuickEditCase{"done_with_calls_that_turn_it_on", "sets_quick_edit\n" + phone(),
+                                  "1"},
+                    QuickEditCase{"quit", phone(), "0"}),
+    [](const testing::TestParamInfo<QuickEditCase>& p) { return std::string(p.param.name); });
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Programs, Terminal, testing::Values(O, R),
+                         [](const testing::TestParamInfo<ProgramKind>& p) {
+                           return std::string(p.param == R ? "restore" : "optimiser");
+                         });
+
+}  // namespace
+}  // namespace e2e
