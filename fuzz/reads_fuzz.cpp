@@ -119,12 +119,12 @@ std::FILE* open_output(const std::string& data) {
 // the input between \x01 bytes, taken in turn by the devices in their order
 // (a serial listed twice answers as the first); an odd first byte fails
 // the query.
-struct Answer {
+struct ListingAnswer {
   bool ok;
   adb::Listing listing;
 };
 
-std::map<std::string, Answer> answers;
+std::map<std::string, ListingAnswer> answers;
 std::string aimed;
 std::vector<std::string> asked;
 const std::vector<OracleDevice>* listed = nullptr;
@@ -175,7 +175,7 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
   for (const OracleDevice& device : devices) {
     if (device.state == adb::State::ready && !device.serial.empty()) {
       choice.asked.push_back(device.serial);
-      const Answer& answer = answers.at(device.serial);
+      const ListingAnswer& answer = answers.at(device.serial);
       if (answer.ok && answer.listing.packages > 0 && answer.listing.named == 0) {
         any_left_out = true;
         continue;
@@ -266,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const adb::Listing read = adb::read_listing(listing_in, phone::package_names, phone::package_count);
     std::fclose(listing_in);
     answers.emplace(want_devices[i].serial,
-                    Answer{part.empty() || (static_cast<unsigned char>(part[0]) & 1U) == 0, read});
+                    ListingAnswer{part.empty() || (static_cast<unsigned char>(part[0]) & 1U) == 0, read});
   }
   listed = &want_devices;
   asked.clear();

@@ -6,13 +6,13 @@ namespace tables {
 
 namespace usb {
 
-const std::vector<Device>* attached = nullptr;
+const std::vector<SeenDevice>* attached = nullptr;
 bool readable = true;
 
 bool read(const sys::UsbVisitor& visitor) {
   if (!readable) return false;
-  for (const Device& device : *attached) {
-    for (const Kind& kind : device.interfaces) {
+  for (const SeenDevice& device : *attached) {
+    for (const UsbKind& kind : device.interfaces) {
       visitor.seen(visitor.context, {device.vendor, device.product, device.serial.c_str(), kind.class_code,
                                      kind.subclass, kind.protocol, kind.driver_works});
     }

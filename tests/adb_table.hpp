@@ -22,42 +22,42 @@ namespace usb {
 
 // An interface by its class, subclass and protocol, and whether its driver
 // works (Windows).
-struct Kind {
+struct UsbKind {
   unsigned char class_code;
   unsigned char subclass;
   unsigned char protocol;
   bool driver_works;
 };
 
-inline constexpr Kind debugging{0xFF, 0x42, 0x01, true};
-inline constexpr Kind debugging_without_driver{0xFF, 0x42, 0x01, false};
-inline constexpr Kind fastboot{0xFF, 0x42, 0x03, true};
-inline constexpr Kind mtp{0xFF, 0xFF, 0x00, true};
-inline constexpr Kind ptp{0x06, 0x01, 0x01, true};
-inline constexpr Kind rndis{0xE0, 0x01, 0x03, true};
-inline constexpr Kind rndis_misc{0xEF, 0x04, 0x01, true};
-inline constexpr Kind storage{0x08, 0x06, 0x50, true};
-inline constexpr Kind hub{0x09, 0x00, 0x00, true};
-inline constexpr Kind keyboard{0x03, 0x01, 0x01, true};
-inline constexpr Kind mouse{0x03, 0x01, 0x02, true};
+inline constexpr UsbKind debugging{0xFF, 0x42, 0x01, true};
+inline constexpr UsbKind debugging_without_driver{0xFF, 0x42, 0x01, false};
+inline constexpr UsbKind fastboot{0xFF, 0x42, 0x03, true};
+inline constexpr UsbKind mtp{0xFF, 0xFF, 0x00, true};
+inline constexpr UsbKind ptp{0x06, 0x01, 0x01, true};
+inline constexpr UsbKind rndis{0xE0, 0x01, 0x03, true};
+inline constexpr UsbKind rndis_misc{0xEF, 0x04, 0x01, true};
+inline constexpr UsbKind storage{0x08, 0x06, 0x50, true};
+inline constexpr UsbKind hub{0x09, 0x00, 0x00, true};
+inline constexpr UsbKind keyboard{0x03, 0x01, 0x01, true};
+inline constexpr UsbKind mouse{0x03, 0x01, 0x02, true};
 
 inline constexpr unsigned xiaomi = 0x2717;
 inline constexpr unsigned google = 0x18D1;
 inline constexpr unsigned samsung = 0x04E8;
 
-struct Device {
+struct SeenDevice {
   unsigned vendor;
   unsigned product;
-  std::vector<Kind> interfaces;
+  std::vector<UsbKind> interfaces;
   std::string serial{};  // empty: the device shows none
 };
 
-inline const Device root_hub{0x1D6B, 0x0002, {hub}};
-inline const Device a_keyboard{0x046D, 0xC31C, {keyboard}};
-inline const Device xiaomi_mouse{xiaomi, 0x5001, {mouse}};
+inline const SeenDevice root_hub{0x1D6B, 0x0002, {hub}};
+inline const SeenDevice a_keyboard{0x046D, 0xC31C, {keyboard}};
+inline const SeenDevice xiaomi_mouse{xiaomi, 0x5001, {mouse}};
 
 // The devices the reader below tells, and whether it can read them.
-extern const std::vector<Device>* attached;
+extern const std::vector<SeenDevice>* attached;
 extern bool readable;
 
 bool read(const sys::UsbVisitor& visitor);
@@ -82,7 +82,7 @@ struct AdbTable {
   sys::Listener holder{false, nullptr};
   bool own_adb = false;  // the holder is the adb the programs run
   bool reserved = false;
-  std::vector<usb::Device> usb{};  // what the computer sees on USB
+  std::vector<usb::SeenDevice> usb{};  // what the computer sees on USB
   bool usb_read = true;
   // Devices adb lists from its second list on: a phone plugged in a moment
   // before the first.

@@ -10,17 +10,17 @@ namespace {
 // character file: none may go into a call's handle list. A pipe's or a
 // file's handle, and Windows 8's real console handles, may.
 TEST(HandleList, LeavesOutConsolePseudoHandles) {
-  struct Case {
+  struct HandleCase {
     unsigned long long value;
     bool character_file;
     bool pseudo;
   };
-  const Case cases[] = {
+  const HandleCase cases[] = {
       {3, true, true},       {7, true, true},    {11, true, true},   {0x1003, true, true},
       {0x50, true, false},   {0x54, true, false}, {0x1f4, false, false}, {3, false, false},
       {0x1, true, false},    {0x2, true, false},
   };
-  for (const Case& c : cases) {
+  for (const HandleCase& c : cases) {
     EXPECT_EQ(sys::is_console_pseudo_handle(c.value, c.character_file), c.pseudo)
         << c.value << " " << c.character_file;
   }
@@ -29,14 +29,14 @@ TEST(HandleList, LeavesOutConsolePseudoHandles) {
 // How a call that met its limit ended, on both platforms: the race of a
 // process that exits just as its limit comes is settled by the process.
 TEST(CallEnd, TheProcessSaysWhetherItEndedFirst) {
-  struct Case {
+  struct EndCase {
     const char* name;
     bool limit_came;
     bool exited_first;
     bool output_cut;
     bool past;
   };
-  const Case cases[] = {
+  const EndCase cases[] = {
       {"within_the_limit", false, true, false, false},
       {"killed_by_a_signal_within_it", false, false, false, false},
       {"still_running_at_the_limit", true, false, false, true},
@@ -46,7 +46,7 @@ TEST(CallEnd, TheProcessSaysWhetherItEndedFirst) {
       {"exited_but_output_held", true, true, true, true},
       {"cut_while_running", true, false, true, true},
   };
-  for (const Case& c : cases) {
+  for (const EndCase& c : cases) {
     EXPECT_EQ(sys::past_its_limit(c.limit_came, c.exited_first, c.output_cut), c.past) << c.name;
   }
 }
@@ -56,7 +56,7 @@ TEST(CallEnd, TheProcessSaysWhetherItEndedFirst) {
 // reader's I/O until it stops. Whether the run goes on is the call's own
 // status only where the output came whole.
 TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
-  struct Case {
+  struct OutputCase {
     const char* name;
     bool interpreter_ended;
     sys::OutputAtLimit known;
@@ -64,7 +64,7 @@ TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
   };
   // What the threads know: read to the end, a process of the job running,
   // a read cancelled.
-  const Case cases[] = {
+  const OutputCase cases[] = {
       {"ended_and_read_to_the_end", true, {true, false, false}, false},
       // Every writer had gone: what is left in the pipe is read as it is.
       {"ended_with_output_still_unread", true, {false, false, false}, false},
@@ -79,7 +79,7 @@ TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
       // reader had its whole output.
       {"read_to_the_end_while_the_job_still_runs", true, {true, true, false}, false},
   };
-  for (const Case& c : cases) {
+  for (const OutputCase& c : cases) {
     EXPECT_EQ(sys::past_its_limit(true, c.interpreter_ended, sys::output_cut(c.known)), c.past)
         << c.name;
   }

@@ -54,22 +54,22 @@ TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
 
 struct UsbCase {
   const char* name;
-  std::vector<usb::Device> devices;
+  std::vector<usb::SeenDevice> devices;
   std::optional<Reason> reason;
   std::vector<std::string> listed{};  // the serials adb lists
 };
 
 // Many devices, none of them a phone: a hub full of them, as a phone shop
 // has, with a root hub and a keyboard among them.
-std::vector<usb::Device> many_others(int count) {
-  std::vector<usb::Device> devices = {usb::root_hub, usb::a_keyboard};
+std::vector<usb::SeenDevice> many_others(int count) {
+  std::vector<usb::SeenDevice> devices = {usb::root_hub, usb::a_keyboard};
   for (int i = 0; i < count; ++i) {
     devices.push_back({0x0BDA, static_cast<unsigned>(0x8000 + i), {usb::storage, usb::hub}, "S" + std::to_string(i)});
   }
   return devices;
 }
 
-std::vector<usb::Device> plus(std::vector<usb::Device> devices, const usb::Device& last) {
+std::vector<usb::SeenDevice> plus(std::vector<usb::SeenDevice> devices, const usb::SeenDevice& last) {
   devices.push_back(last);
   return devices;
 }
@@ -137,21 +137,21 @@ TEST(UsbLook, SaysWhyAdbListsNoPhone) {
 // The look is taken only where the run would say there is no phone, and a
 // list that cannot be read says no more than before.
 TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
-  const std::vector<usb::Device> in_fastboot = {{usb::google, 0xD00D, {usb::fastboot}}};
-  struct Case {
+  const std::vector<usb::SeenDevice> in_fastboot = {{usb::google, 0xD00D, {usb::fastboot}}};
+  struct LookCase {
     const char* name;
     Reason reason;
     bool usb_read;
     Reason said;
   };
-  const Case cases[] = {
+  const LookCase cases[] = {
       {"no_device", Reason::no_device, true, Reason::fastboot},
       {"no_device_unread", Reason::no_device, false, Reason::no_device},
       {"no_apps", Reason::no_apps, true, Reason::no_apps},
       {"offline", Reason::offline, true, Reason::offline},
       {"unknown", Reason::unknown, true, Reason::unknown},
   };
-  for (const Case& c : cases) {
+  for (const LookCase& c : cases) {
     AdbTable table{.usb = in_fastboot, .usb_read = c.usb_read};
     current = &table;
     EXPECT_EQ(phone::cause_of(adb_port, c.reason).reason, c.said) << c.name;

@@ -20,14 +20,14 @@ namespace {
 // folder of PATH, an entry in quotes as one, with each of PATHEXT's
 // extensions in turn; sh in PATH alone, an empty entry the current folder.
 TEST(CommandSearch, FindsWhatTheInterpreterRuns) {
-  struct Case {
+  struct SearchCase {
     const char* name;
     sys::CommandSearch<wchar_t> search;
     std::set<std::wstring> files;
     const wchar_t* runs;  // null: none
   };
   const wchar_t* const pathext = L".COM;.EXE;.BAT;.CMD";
-  const Case cases[] = {
+  const SearchCase cases[] = {
       {"own_folder_before_path",
        {L"C:\\tools", L"C:\\Windows\\System32;C:\\other", L';', L'\\', pathext},
        {L"C:\\tools\\adb.exe", L"C:\\Windows\\System32\\adb.exe", L"C:\\other\\adb.exe"},
@@ -58,7 +58,7 @@ TEST(CommandSearch, FindsWhatTheInterpreterRuns) {
       {"sh_empty_entry_is_here", {nullptr, L"/usr/bin::/opt", L':', L'/', nullptr},
        {L"./adb", L"/opt/adb"}, L"./adb"},
   };
-  for (const Case& c : cases) {
+  for (const SearchCase& c : cases) {
     // Windows' file names are found whatever their case.
     const auto lower = [](std::wstring text) {
       for (wchar_t& ch : text) ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));

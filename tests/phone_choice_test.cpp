@@ -16,7 +16,7 @@ using namespace tables;
 using phone::Attached;
 using phone::Reason;
 
-struct DevicesCase {
+struct DevicesLeftCase {
   Attached attached;
   const char* serial;
   bool any_left_out;
@@ -25,7 +25,7 @@ struct DevicesCase {
 };
 
 TEST(DevicesReason, TellsWhyThereIsNoPhone) {
-  const DevicesCase cases[] = {
+  const DevicesLeftCase cases[] = {
       {Attached::ready, "p", false, false, std::nullopt},
       {Attached::ready, "p", true, true, std::nullopt},
       {Attached::none, "", false, false, Reason::no_device},
@@ -41,7 +41,7 @@ TEST(DevicesReason, TellsWhyThereIsNoPhone) {
       {Attached::ready, "", false, true, Reason::several},
       {Attached::ready, "", true, true, Reason::several},
   };
-  for (const DevicesCase& c : cases) {
+  for (const DevicesLeftCase& c : cases) {
     phone::DevicesLeft devices{c.attached, {}};
     std::snprintf(devices.serial, sizeof devices.serial, "%s", c.serial);
     EXPECT_EQ(phone::devices_reason(devices, c.any_left_out, c.others_attached), c.reason)

@@ -19,17 +19,17 @@ namespace {
 // The system tables' hexadecimal fields, read to their width and no
 // further: a value can never outgrow what the field holds.
 TEST(HexField, ReadsExactlyItsWidth) {
-  struct Case {
+  struct FieldCase {
     const char* text;
     std::size_t width;
     int value;
   };
-  const Case cases[] = {
+  const FieldCase cases[] = {
       {"2717", 4, 0x2717}, {"ff48&REV", 4, 0xff48}, {"FF", 2, 0xff},  {"0A", 2, 0x0a},
       {"13AD", 4, 0x13ad}, {"2717ffffffff", 4, 0x2717}, {"27", 4, -1}, {"27g7", 4, -1},
       {"", 2, -1},         {"-1", 2, -1},         {"ffff", 0, -1},    {"fffff", 5, -1},
   };
-  for (const Case& c : cases) {
+  for (const FieldCase& c : cases) {
     EXPECT_EQ(sys::hex_field(c.text, c.width), c.value) << c.text << " " << c.width;
     std::wstring wide(c.text, c.text + std::strlen(c.text));
     EXPECT_EQ(sys::hex_field(wide.c_str(), c.width), c.value) << c.text << " as UTF-16";

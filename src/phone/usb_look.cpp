@@ -30,12 +30,12 @@ bool is_phone_interface(const sys::UsbInterface& seen) {
 // The states, in the order that decides between interfaces that disagree,
 // of one device or of several: a device showing the debugging interface is
 // no phone with debugging off, whatever else it shows.
-enum class State { fastboot, no_driver, claimed, debugging_off, none };
+enum class UsbState { fastboot, no_driver, claimed, debugging_off, none };
 
-State state_of(const sys::UsbInterface& seen) {
-  if (is(seen, adb::fastboot)) return State::fastboot;
-  if (is(seen, adb::debugging)) return seen.driver_works ? State::claimed : State::no_driver;
-  return seen.vendor == xiaomi && is_phone_interface(seen) ? State::debugging_off : State::none;
+UsbState state_of(const sys::UsbInterface& seen) {
+  if (is(seen, adb::fastboot)) return UsbState::fastboot;
+  if (is(seen, adb::debugging)) return seen.driver_works ? UsbState::claimed : UsbState::no_driver;
+  return seen.vendor == xiaomi && is_phone_interface(seen) ? UsbState::debugging_off : UsbState::none;
 }
 
 // Serials as Windows and adb may each spell them.
@@ -49,7 +49,7 @@ bool same_serial(const char* a, const char* b) {
 // The look so far: the first state any interface is in.
 struct Look {
   const Listed* listed;
-  State first;
+  UsbState first;
 };
 
 void judge_interface(void* context, const sys::UsbInterface& seen) {
@@ -66,19 +66,19 @@ void judge_interface(void* context, const sys::UsbInterface& seen) {
 }  // namespace
 
 std::optional<Reason> usb_reason(bool (*read_usb)(const sys::UsbVisitor& visitor), const Listed& listed) {
-  Look look{&listed, State::none};
+  Look look{&listed, UsbState::none};
   // A list that cannot be read says nothing more.
   if (!read_usb({judge_interface, &look})) return std::nullopt;
   switch (look.first) {
-    case State::fastboot:
+    case UsbState::fastboot:
       return Reason::fastboot;
-    case State::no_driver:
+    case UsbState::no_driver:
       return Reason::no_driver;
-    case State::claimed:
+    case UsbState::claimed:
       return Reason::interface_claimed;
-    case State::debugging_off:
+    case UsbState::debugging_off:
       return Reason::debugging_off;
-    case State::none:
+    case UsbState::none:
       break;
   }
   return std::nullopt;

@@ -39,7 +39,7 @@ const std::string android = "package android enabled\npackage com.android.phone 
 constexpr int limit_s = 3;
 
 // What an app is on the phone, and how the phone treats a change to it.
-enum class Kind {
+enum class AppKind {
   installed,        // enabled, and changes as asked
   missing,          // not on the phone at all
   frozen,           // disabled already
@@ -64,10 +64,10 @@ const char* const fault_names[] = {"none", "unplugged", "stuck", "lists_fail", "
 enum class Beside { nothing, emulator, by_address, unauthorized };
 const char* const beside_names[] = {"nothing", "emulator", "by_address", "unauthorized"};
 
-struct Scenario {
+struct DrawnScenario {
   std::uint32_t seed;
   ProgramKind program;
-  Kind kinds[4];
+  AppKind kinds[4];
   bool legacy;
   bool second_user;  // a second space, a work profile or dual apps, all enabled
   bool second_in_front;  // that user in the foreground
@@ -78,11 +78,11 @@ struct Scenario {
   bool beside_first;
 };
 
-std::string describe(const Scenario& s) {
+std::string describe(const DrawnScenario& s) {
   std::ostringstream text;
   text << "seed " << s.seed << ": " << (s.program == ProgramKind::restore ? "restore" : "optimiser")
        << ", apps";
-  for (const Kind kind : s.kinds) text << " " << kind_names[static_cast<int>(kind)];
+  for (const AppKind kind : s.kinds) text << " " << kind_names[static_cast<int>(kind)];
   text << (s.legacy ? ", legacy shell" : "") << (s.second_user ? ", second user" : "")
        << (s.second_in_front ? " in the foreground" : "")
        << (s.rm_refused ? ", rm refused" : "") << ", fault " << fault_names[static_cast<int>(s.fault)];
@@ -95,21 +95,21 @@ std::string describe(const Scenario& s) {
 }
 
 // The scenario comes from the seed alone: the same seed, the same run.
-Scenario draw(std::uint32_t seed) {
+DrawnScenario draw(std::uint32_t seed) {
   std::mt19937 random(seed);
   const auto pick = [&random](std::uint32_t choices) {
     return static_cast<int>(random() % choices);
   };
-  Scenario s{};
+  DrawnScenario s{};
   s.seed = seed;
   s.program = pick(2) == 0 ? ProgramKind::optimiser : ProgramKind::restore;
   bool any = false;
-  for (Kind& kind : s.kinds) {
-    kind = static_cast<Kind>(pick(kind_count));
-    any = any || kind != Kind::missing;
+  for (AppKind& kind : s.kinds) {
+    kind = static_cast<AppKind>(pick(kind_count));
+    any = any || kind != AppKind::missing;
   }
   // A device without any of the four is no phone at all.
-  if (!any) s.kinds[pick(4)] = Kind::installed;
+  if (!any) s.kinds[pick(4)] = AppKind::installed;
   s.legacy = pick(4) == 0;
   s.second_user = pick(3) == 0;
   s.second_in_front = s.second_user && pick(2) == 0;
@@ -123,15 +123,15 @@ Scenario draw(std::uint32_t seed) {
   return s;
 }
 
-bool wants_removal(Kind kind) {
-  return kind == Kind::refused || kind == Kind::no_freeze || kind == Kind::no_freeze_no_rm ||
-         kind == Kind::words_only || kind == Kind::root_only;
+bool wants_removal(AppKind kind) {
+  return kind == AppKind::refused || kind == AppKind::no_freeze || kind == AppKind::no_freeze_no_rm ||
+         kind == AppKind::words_only || kind == AppKind::root_only;
 }
 
 // The model's state for the scenario: the phone as the program finds it.
 // For the restore program an app the phone would not freeze is as the
 // optimiser left it, removed for the user.
-std::string model_state(const Scenario& s) {
+std::string model_state(const DrawnScenario& s) {
   const bool restore = s.program == ProgramKind::restore;
   std::string phone = "device " + phone_serial + "\n" + android;
   if (!restore) phone += "folder\n";
@@ -139,33 +139,33 @@ std::string model_state(const Scenario& s) {
     const std::string name = apps[i];
     const auto package = [&](const char* state) { phone += "package " + name + " " + state + "\n"; };
     switch (s.kinds[i]) {
-      case Kind::installed: package("enabled"); break;
-      case Kind::missing: break;
-      case Kind::frozen: package("disabled"); break;
-      case Kind::removed: package("removed"); break;
-      case Kind::refused:
+      case AppKind::installed: package("enabled"); break;
+      case AppKind::missing: break;
+      case AppKind::frozen: package("disabled"); break;
+      case AppKind::removed: package("removed"); break;
+      case AppKind::refused:
         package(restore ? "disabled" : "enabled");
         phone += "refuse " + name + "\n";
         break;
-      case Kind::no_freeze:
+      case AppKind::no_freeze:
         package(restore ? "removed" : "enabled");
         phone += "protect " + name + "\n";
         break;
-      case Kind::no_freeze_no_rm:
+      case AppKind::no_freeze_no_rm:
         package(restore ? "disabled" : "enabled");
         phone += "protect " + name + "\nkeep " + name + "\n";
         break;
-      case Kind::words_only:
+      case AppKind::words_only:
         package(restore ? "disabled" : "enabled");
         phone += "ignore " + name + "\n";
         break;
-      case Kind::by_system: package("system_disabled"); break;
-      case Kind::root_only:
+      case AppKind::by_system: package("system_disabled"); break;
+      case AppKind::root_only:
         package("enabled");
         phone += "protect " + name + "\nroot_only " + name + "\n";
         break;
     }
-    if (s.second_user && s.kinds[i] != Kind::missing) phone += "second " + name + " enabled\n";
+    if (s.second_user && s.kinds[i] != AppKind::missing) phone += "second " + name + " enabled\n";
   }
   if (s.second_in_front) phone += "foreground 10\n";
   if (s.legacy) phone += "legacy\n";
@@ -188,7 +188,7 @@ std::string model_state(const Scenario& s) {
   return adb + (s.beside_first ? other + phone : phone + other);
 }
 
-std::string beside_serial(const Scenario& s) {
+std::string beside_serial(const DrawnScenario& s) {
   switch (s.beside) {
     case Beside::emulator: return "emulator-5554";
     case Beside::by_address: return "127.0.0.1:62001";
@@ -230,7 +230,7 @@ Final final_of(const std::string& state) {
 // device: the device check, the device list, the query of each device that
 // may be the phone, then the commands, the state's queries, the removals and
 // the queries once more, and the device list when the run is not done.
-std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done,
+std::vector<std::string> plan(const DrawnScenario& s, bool removals_due, bool done,
                               const std::string& closed) {
   std::vector<std::string> calls = {"devices", "devices"};
   const std::string u = "shell pm list packages -u --user 0";
@@ -259,7 +259,7 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done,
   if (removals_due) {
     for (int i = 0; i < 4; ++i) {
       // An app adb never asked the phone to disable is still enabled too.
-      const bool not_disabled = s.kinds[i] == Kind::installed &&
+      const bool not_disabled = s.kinds[i] == AppKind::installed &&
                                 closed == std::string("shell pm disable-user ") + apps[i];
       if (wants_removal(s.kinds[i]) || not_disabled) {
         calls.push_back(std::string("shell pm uninstall -k --user 0 ") + apps[i]);
@@ -272,7 +272,7 @@ std::vector<std::string> plan(const Scenario& s, bool removals_due, bool done,
 }
 
 // A run's problems, judged against the model; none when it told the truth.
-std::vector<std::string> judge(const Scenario& s, const Process& run, const std::string& log_text,
+std::vector<std::string> judge(const DrawnScenario& s, const Process& run, const std::string& log_text,
                                const std::string& state, std::chrono::duration<double> took,
                                std::chrono::duration<double> hung_for) {
   std::vector<std::string> problems;
@@ -377,7 +377,7 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
   // has said so: pm changed every other one as asked.
   bool enabled_left = std::any_of(std::begin(s.kinds), std::end(s.kinds), wants_removal);
   for (int i = 0; i < 4; ++i) {
-    if (s.kinds[i] == Kind::installed && closed == std::string("shell pm disable-user ") + apps[i]) {
+    if (s.kinds[i] == AppKind::installed && closed == std::string("shell pm disable-user ") + apps[i]) {
       enabled_left = true;
     }
   }
@@ -402,7 +402,7 @@ std::vector<std::string> judge(const Scenario& s, const Process& run, const std:
 }
 
 // Plays one scenario through and judges it; its problems, none when sound.
-std::vector<std::string> play(const Scenario& s) {
+std::vector<std::string> play(const DrawnScenario& s) {
   TempDir dir;
   Setup setup(s.program, model_state(s));
   setup.env.push_back("MIUI_ADB_TIMEOUT=" + std::to_string(limit_s));
@@ -450,7 +450,7 @@ TEST(Campaign, TheBoxTellsThePhonesOwnState) {
   // Most of a run is waiting: four at once keep the machine's cores busy.
   const auto worker = [&] {
     do {
-      const Scenario s = draw(next++);
+      const DrawnScenario s = draw(next++);
       const std::vector<std::string> problems = play(s);
       ++played;
       if (problems.empty()) continue;

@@ -34,7 +34,7 @@ struct ServerCase {
   const char* name;
   // Where the listener's file is: the program's own adb, a copy in a folder
   // off PATH, or a copy in a folder PATH names after the program's.
-  enum class Listener { own, elsewhere, later_on_path } listener;
+  enum class Where { own, elsewhere, later_on_path } listener;
   // The listener's file replaced by another, as an update replaces adb
   // while its server runs.
   bool replaced = false;
@@ -57,13 +57,13 @@ TEST_P(Server, IsNamedOnlyWhereItIsAnotherProgram) {
                                "ANDROID_ADB_SERVER_PORT=" + std::to_string(port));
   Launch launch = prepare(dir.path(), setup);
   std::string server = dir.path() + "/adb";
-  using Listener = ServerCase::Listener;
-  if (c.listener != Listener::own) {
+  using Where = ServerCase::Where;
+  if (c.listener != Where::own) {
     std::filesystem::create_directory(dir.path() + "/other");
     server = dir.path() + "/other/adb";
     std::filesystem::copy_file(dir.path() + "/adb", server);
   }
-  if (c.listener == Listener::later_on_path) {
+  if (c.listener == Where::later_on_path) {
     for (std::string& entry : launch.env) {
       if (entry.rfind("PATH=", 0) == 0) entry += ":" + dir.path() + "/other";
     }
@@ -80,15 +80,15 @@ TEST_P(Server, IsNamedOnlyWhereItIsAnotherProgram) {
   stop(listening);
   const std::string holder_line = to_gbk("占用adb端口的程序：") + server;
   EXPECT_NE(run.out.find(to_gbk(reason_adb_silent)), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(holder_line) != std::string::npos, c.listener != Listener::own) << run.out;
+  EXPECT_EQ(run.out.find(holder_line) != std::string::npos, c.listener != Where::own) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Listeners, Server,
-    testing::Values(ServerCase{"its_own_adb", ServerCase::Listener::own},
-                    ServerCase{"its_own_adb_replaced_while_it_runs", ServerCase::Listener::own, true},
-                    ServerCase{"a_copy_elsewhere", ServerCase::Listener::elsewhere},
-                    ServerCase{"a_copy_later_on_path", ServerCase::Listener::later_on_path}),
+    testing::Values(ServerCase{"its_own_adb", ServerCase::Where::own},
+                    ServerCase{"its_own_adb_replaced_while_it_runs", ServerCase::Where::own, true},
+                    ServerCase{"a_copy_elsewhere", ServerCase::Where::elsewhere},
+                    ServerCase{"a_copy_later_on_path", ServerCase::Where::later_on_path}),
                          [](const testing::TestParamInfo<ServerCase>& p) {
                            return std::string(p.param.name);
                          });
