@@ -13,7 +13,9 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   return launch;
 }
 
+const bool exe_under_wine = false;
 const bool names_port_holders = true;
+const long long odd_status = 255;
 
 std::string console_text(const std::string& text) { return text; }
 

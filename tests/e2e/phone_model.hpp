@@ -187,13 +187,6 @@ inline std::string holding_after(int calls, bool away, bool stuck = false) {
          "\n";
 }
 
-// An exit status that is only adb's, whatever its value: on Windows one
-// that reads as -2 in an int.
-#ifdef WINE
-inline constexpr long long odd_status = 4294967294LL;
-#else
-inline constexpr long long odd_status = 255;
-#endif
 
 // What pm prints for each package whose state it sets.
 inline std::string new_states(const std::string& state, const std::vector<std::string>& names,

@@ -97,12 +97,25 @@ Scenario gone_mid_run(const char* name, Setup setup, BoxReason reason, std::vect
                  .asked = std::move(asked)});
 }
 
+Scenario native_only(Scenario s) {
+  s.runs_on = Platforms::native;
+  return s;
+}
+
+Scenario windows_only(Scenario s) {
+  s.runs_on = Platforms::windows;
+  return s;
+}
+
 std::vector<Scenario> scenarios() {
+  const Platforms here = exe_under_wine ? Platforms::windows : Platforms::native;
   std::vector<Scenario> all;
   for (std::vector<Scenario> (*theme)() :
        {answer_scenarios, devices_scenarios, phone_scenarios, second_user_scenarios, adb_failure_scenarios,
         time_limit_scenarios, usb_scenarios, windows_scenarios}) {
-    for (Scenario& s : theme()) all.push_back(std::move(s));
+    for (Scenario& s : theme()) {
+      if (s.runs_on == Platforms::both || s.runs_on == here) all.push_back(std::move(s));
+    }
   }
   return all;
 }

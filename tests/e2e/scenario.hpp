@@ -36,6 +36,10 @@ struct BoxReason {
   std::string port_holder{};
 };
 
+// Where a row runs: the program natively and the exe under Wine, or one of
+// them alone.
+enum class Platforms { both, native, windows };
+
 // How far a run goes.
 enum class Reach {
   quits,     // the answer is not 1: nothing more runs
@@ -71,6 +75,7 @@ struct Scenario {
   // Whether the choice of phone lists the devices once more, after waiting
   // for a phone on USB that adb did not list yet.
   bool waited = false;
+  Platforms runs_on = Platforms::both;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -118,6 +123,11 @@ Scenario failed(const char* name, Setup setup, BoxReason reason, Details details
 // than the phone alone.
 Scenario gone_mid_run(const char* name, Setup setup, BoxReason reason, std::vector<std::string> asked = {});
 
+// A row for one platform alone: where it shows what only that platform
+// does, or where the other's rows show the same of the same code.
+Scenario native_only(Scenario s);
+Scenario windows_only(Scenario s);
+
 // The rows, by theme.
 std::vector<Scenario> answer_scenarios();       // the question and the answer
 std::vector<Scenario> devices_scenarios();      // which device is the phone
@@ -128,7 +138,7 @@ std::vector<Scenario> time_limit_scenarios();   // adb that hangs or is slow
 std::vector<Scenario> usb_scenarios();          // what USB says where adb lists no phone
 std::vector<Scenario> windows_scenarios();      // Windows as users have it
 
-// Every row, once.
+// Every row that runs on this platform, once.
 std::vector<Scenario> scenarios();
 const Scenario& scenario_named(const std::string& name);
 

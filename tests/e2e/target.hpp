@@ -84,9 +84,16 @@ std::string lay_out_usb_tree(const std::string& dir, const std::vector<UsbDevice
 // part in the case. Empty where the case's environment names a port.
 std::vector<std::string> own_server_port(const std::vector<std::string>& env);
 
+// Whether the program under test is the Windows exe, run under Wine.
+extern const bool exe_under_wine;
+
 // Whether the box can name the program on adb's port here: Wine's TCP table
 // gives no owning process.
 extern const bool names_port_holders;
+
+// An exit status that is only adb's, whatever its value: on Windows one
+// that reads as -2 in an int.
+extern const long long odd_status;
 
 // The text with CR LF line ends.
 std::string with_crlf(const std::string& text);

@@ -178,7 +178,9 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   return launch;
 }
 
+const bool exe_under_wine = true;
 const bool names_port_holders = false;
+const long long odd_status = 4294967294LL;
 
 std::string console_text(const std::string& text) { return with_crlf(text); }
 

@@ -44,18 +44,19 @@ Outcome run_passed_on(const char* line, unsigned limit_s, bool& wrote) {
   Query query;
   open_query(line, limit_s, query, true);
   if (query.output == nullptr) return {End::not_started, 0};
-  // A line at a time, so that what the phone says shows as it comes.
-  char held[512];
+  // A line at a time, so that what the phone says shows as it comes; the
+  // bytes of the line not yet passed on.
+  char pending[512];
   std::size_t size = 0;
   for (int c = std::getc(query.output); c != EOF; c = std::getc(query.output)) {
-    held[size++] = static_cast<char>(c);
+    pending[size++] = static_cast<char>(c);
     if (!is_space(c)) wrote = true;
-    if (c == '\n' || size == sizeof held) {
-      pass_on(held, size);
+    if (c == '\n' || size == sizeof pending) {
+      pass_on(pending, size);
       size = 0;
     }
   }
-  pass_on(held, size);
+  pass_on(pending, size);
   return close_query(query);
 }
 

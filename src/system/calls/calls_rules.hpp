@@ -24,8 +24,8 @@ struct OutputAtLimit {
 // Output that a process still held open at the limit is cut; output whose
 // every writer had gone is whole, however far it was read. A cancelled write
 // of passed-on output to the console is no read, and is written again.
-constexpr bool output_cut(const OutputAtLimit& known) {
-  return !known.read_to_end && (known.job_running || known.read_cancelled);
+constexpr bool output_cut(const OutputAtLimit& at_limit) {
+  return !at_limit.read_to_end && (at_limit.job_running || at_limit.read_cancelled);
 }
 
 // A handle of Windows 7's console: a pseudo-handle, its low two bits set,

@@ -225,7 +225,7 @@ Outcome finish(Call& call, bool read_cancelled) {
   // signal, never its exit code: 259, STILL_ACTIVE's value, is a status too.
   const bool ended = WaitForSingleObject(call.process.get(), 5000) == WAIT_OBJECT_0;
   DWORD code = 0;
-  const bool known = ended && GetExitCodeProcess(call.process.get(), &code) != 0;
+  const bool status_known = ended && GetExitCodeProcess(call.process.get(), &code) != 0;
   call.process.reset();
   call.job.reset();
   call.read_done.reset();
@@ -234,7 +234,7 @@ Outcome finish(Call& call, bool read_cancelled) {
   const bool cut = limit_came && output_cut({.read_to_end = call.read_to_end != 0,
                                              .job_running = call.job_running != 0,
                                              .read_cancelled = read_cancelled});
-  if (!known || past_its_limit(limit_came, call.exited_first != 0, cut)) {
+  if (!status_known || past_its_limit(limit_came, call.exited_first != 0, cut)) {
     return {End::past_limit, 0};
   }
   return {End::exited, static_cast<int>(code)};

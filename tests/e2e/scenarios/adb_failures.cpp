@@ -12,11 +12,9 @@ std::vector<Scenario> adb_failure_scenarios() {
       done("optimises_when_a_freeze_exits_with_an_odd_status", {O, status_after(3, odd_status) + phone()}),
       not_started("stops_when_the_device_list_exits_with_an_odd_status",
                   {O, status_after(1, odd_status) + phone()}, {reason_adb_server, {}}),
-#ifndef WINE
       // The shell's own "cannot execute" is adb's failure too.
-      not_started("stops_when_the_device_list_exits_with_126", {O, status_after(1, 126) + phone()},
-                  {reason_adb_server, {}}),
-#endif
+      native_only(not_started("stops_when_the_device_list_exits_with_126",
+                              {O, status_after(1, 126) + phone()}, {reason_adb_server, {}})),
       // adb cannot start its server: another program holds its port, and
       // the box names it where the system tells.
       not_started("stops_when_adb_cannot_start_its_server", {O, server_fails + phone()},
@@ -24,16 +22,14 @@ std::vector<Scenario> adb_failure_scenarios() {
       not_started("restore_stops_when_adb_cannot_start_its_server", {R, server_fails + optimised_phone()},
                   {reason_adb_server, {}}, {.errors = server_error, .port_taken = true}),
       not_started("restore_stops_without_adb", {R, ""}, {reason_no_adb, {}}),
-#ifndef WINE
       // adb fails the removal of a folder that is not there: the phone's own
       // check says it is gone, and that decides.
-      done("optimises_when_adb_fails_the_removal_of_a_folder_that_is_not_there",
-           {O, closed_after(5) + optimised_phone("eeee")}, {.errors = "error: closed\n"}),
+      native_only(done("optimises_when_adb_fails_the_removal_of_a_folder_that_is_not_there",
+                       {O, closed_after(5) + optimised_phone("eeee")}, {.errors = "error: closed\n"})),
       // adb fails the folder's check itself: the phone never said, so the
       // run is not done.
-      failed("fails_when_adb_fails_the_folder_check_itself", {O, closed_after(6) + phone()},
-             {reason_unread, {}}),
-#endif
+      native_only(failed("fails_when_adb_fails_the_folder_check_itself", {O, closed_after(6) + phone()},
+                         {reason_unread, {}})),
       // adb itself fails one command: running again finishes the job, and the
       // box says so rather than blame the phone.
       failed("restore_fails_when_adb_fails_one_command_itself",
@@ -43,15 +39,14 @@ std::vector<Scenario> adb_failure_scenarios() {
               .errors = "error: closed\n" +
                         pm_error("enable", "IllegalArgumentException: Unknown package: com.xiaomi.ab"),
               .after = "eree"}),
-#ifndef WINE
       // The same for a removal of an app the phone refused to freeze.
-      failed("fails_when_adb_fails_a_removal_itself",
-             {O, closed_after(8) + phone("eeee", "refuse com.miui.bugreport\n")}, {reason_unknown, {}},
-             {.phone_output = new_states("disabled-user", all_but("com.miui.bugreport")),
-              .removals = {{"com.miui.bugreport", ""}},
-              .errors = refusal("disable-user", "com.miui.bugreport") + "error: closed\n",
-              .after = "dded"}),
-#endif
+      native_only(failed("fails_when_adb_fails_a_removal_itself",
+                         {O, closed_after(8) + phone("eeee", "refuse com.miui.bugreport\n")},
+                         {reason_unknown, {}},
+                         {.phone_output = new_states("disabled-user", all_but("com.miui.bugreport")),
+                          .removals = {{"com.miui.bugreport", ""}},
+                          .errors = refusal("disable-user", "com.miui.bugreport") + "error: closed\n",
+                          .after = "dded"})),
   };
 }
 

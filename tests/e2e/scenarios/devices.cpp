@@ -41,17 +41,17 @@ std::vector<Scenario> devices_scenarios() {
       // program can tell apart it asks none of them.
       done("optimises_the_phone_last_of_17_devices", {O, addresses(0, 16) + phone()},
            {.asked = joined(address_serials(0, 16), {phone_serial})}),
-#ifndef WINE
       // Under Wine, where each query starts cmd.exe and adb.exe anew, the
       // 17 devices above show the same for the exe.
-      done("optimises_the_phone_in_the_middle_of_40_devices",
-           {O, addresses(0, 20) + phone() + addresses(20, 19)},
-           {.asked = joined(joined(address_serials(0, 20), {phone_serial}), address_serials(20, 19))}),
-      not_started("stops_with_two_phones_among_20_devices",
-                  {O, addresses(0, 17) + phone() + addresses(17, 1) + second_phone}, {reason_several, {}},
-                  {.asked = joined(joined(address_serials(0, 17), {phone_serial}),
-                                   joined(address_serials(17, 1), {second_serial}))}),
-#endif
+      native_only(
+          done("optimises_the_phone_in_the_middle_of_40_devices",
+               {O, addresses(0, 20) + phone() + addresses(20, 19)},
+               {.asked = joined(joined(address_serials(0, 20), {phone_serial}), address_serials(20, 19))})),
+      native_only(not_started("stops_with_two_phones_among_20_devices",
+                              {O, addresses(0, 17) + phone() + addresses(17, 1) + second_phone},
+                              {reason_several, {}},
+                              {.asked = joined(joined(address_serials(0, 17), {phone_serial}),
+                                               joined(address_serials(17, 1), {second_serial}))})),
       not_started("stops_past_the_devices_it_can_tell_apart", {O, addresses(0, 64) + phone()},
                   {reason_several, {}}),
       // The phone went away mid-run: its cause is the device list's, with the
@@ -70,11 +70,9 @@ std::vector<Scenario> devices_scenarios() {
       done("restores_the_phone_beside_an_emulator", {R, optimised_phone() + emulator}),
       done("restores_the_phone_beside_a_device_by_address", {R, by_address + optimised_phone()},
            {.asked = {address, phone_serial}}),
-#ifndef WINE
       // The same choice of phone as the optimiser's row, which Wine runs.
-      done("restores_the_phone_last_of_17_devices", {R, addresses(0, 16) + optimised_phone()},
-           {.asked = joined(address_serials(0, 16), {phone_serial})}),
-#endif
+      native_only(done("restores_the_phone_last_of_17_devices", {R, addresses(0, 16) + optimised_phone()},
+                       {.asked = joined(address_serials(0, 16), {phone_serial})})),
       not_started("restore_stops_past_the_devices_it_can_tell_apart",
                   {R, addresses(0, 64) + optimised_phone()}, {reason_several, {}}),
       not_started("restore_stops_with_only_an_emulator", {R, emulator}, {reason_no_device, {}}),
@@ -82,15 +80,13 @@ std::vector<Scenario> devices_scenarios() {
       // alone, it gets every call with ANDROID_SERIAL unset.
       done("optimises_a_phone_that_adb_lists_without_a_serial",
            with_env({O, serial_less_phone}, "ANDROID_SERIAL=" + phone_serial)),
-#ifndef WINE
       // A phone without a serial cannot be aimed at beside another device,
       // whatever the user's ANDROID_SERIAL names.
-      not_started("stops_with_a_phone_without_a_serial_beside_an_emulator", {O, serial_less_phone + emulator},
-                  {reason_several, {}}),
-      not_started("stops_with_a_phone_without_a_serial_beside_the_emulator_android_serial_names",
-                  with_env({O, serial_less_phone + emulator}, "ANDROID_SERIAL=emulator-5554"),
-                  {reason_several, {}}),
-#endif
+      native_only(not_started("stops_with_a_phone_without_a_serial_beside_an_emulator",
+                              {O, serial_less_phone + emulator}, {reason_several, {}})),
+      native_only(not_started("stops_with_a_phone_without_a_serial_beside_the_emulator_android_serial_names",
+                              with_env({O, serial_less_phone + emulator}, "ANDROID_SERIAL=emulator-5554"),
+                              {reason_several, {}})),
   };
 }
 

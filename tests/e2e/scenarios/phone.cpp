@@ -127,11 +127,9 @@ std::vector<Scenario> phone_scenarios() {
       failed("restore_fails_when_pm_list_fails_on_legacy_shell",
              {R, optimised_phone("dddd", "legacy\nlist_fails\n")}, {reason_unread, {}},
              {.phone_output = with_crlf(restored(all_four))}),
-#ifndef WINE
       // rm ends with a status, and the phone says the folder is gone: done.
-      done("optimises_when_the_removal_ends_with_a_status_and_the_folder_is_gone",
-           {O, status_after(7, 137) + phone()}),
-#endif
+      native_only(done("optimises_when_the_removal_ends_with_a_status_and_the_folder_is_gone",
+                       {O, status_after(7, 137) + phone()})),
       // A legacy shell that refuses the check as well: "Permission denied" is
       // no absence.
       failed("fails_on_legacy_shell_when_the_folder_can_be_neither_removed_nor_listed",
@@ -139,13 +137,12 @@ std::vector<Scenario> phone_scenarios() {
              {.phone_output = new_states("disabled-user", all_four, "\r\n") + "rm: " + ad_folder +
                               ": Permission denied\r\n",
               .folder_left = true}),
-#ifndef WINE
       // A legacy shell loses the failed list's status: an empty list of all
       // the phone has is no answer.
-      failed("restore_fails_on_legacy_shell_when_the_full_list_fails",
-             {R, optimised_phone("dddd", "legacy\nlist_fails -u\nignore com.xiaomi.ab\n")},
-             {reason_unread, {}}, {.phone_output = with_crlf(restored(all_four)), .after = "edee"}),
-#endif
+      native_only(failed("restore_fails_on_legacy_shell_when_the_full_list_fails",
+                         {R, optimised_phone("dddd", "legacy\nlist_fails -u\nignore com.xiaomi.ab\n")},
+                         {reason_unread, {}},
+                         {.phone_output = with_crlf(restored(all_four)), .after = "edee"})),
   };
 }
 

@@ -33,12 +33,10 @@ std::vector<Scenario> time_limit_scenarios() {
       not_started("restore_stops_when_adb_hangs_finding_the_phone",
                   with_limit({R, hanging_after(1) + optimised_phone()}, short_limit),
                   {reason_adb_silent, {}}),
-#ifndef WINE
       // The folder's check, a quiet query after the commands, has its limit
       // too.
-      failed("fails_when_adb_hangs_at_the_folder_check",
-             with_limit({O, hanging_after(8) + phone()}, short_limit), {reason_adb_silent, {}}),
-#endif
+      native_only(failed("fails_when_adb_hangs_at_the_folder_check",
+                         with_limit({O, hanging_after(8) + phone()}, short_limit), {reason_adb_silent, {}})),
   };
 }
 

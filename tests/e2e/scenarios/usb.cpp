@@ -15,16 +15,15 @@ std::vector<Scenario> usb_scenarios() {
           "restore_stops_when_another_program_holds_the_phone",
           with_usb({R, in_state(optimised_phone(), "unplugged")}, {{0x2717, 0xff48, {mtp, debugging}}}),
           {reason_interface_claimed, {}}, {.waited = true}),
-#ifndef WINE
       // A keyboard and a Xiaomi mouse are no phone: the box says what it did.
-      not_started("stops_without_a_device_beside_a_keyboard_and_a_xiaomi_mouse",
-                  with_usb({O, in_state(phone(), "unplugged")},
-                           {{0x046d, 0xc31c, {{3, 1, 1}}}, {0x2717, 0x5001, {{3, 1, 2}}}}),
-                  {reason_no_device, {}}),
+      native_only(not_started("stops_without_a_device_beside_a_keyboard_and_a_xiaomi_mouse",
+                              with_usb({O, in_state(phone(), "unplugged")},
+                                       {{0x046d, 0xc31c, {{3, 1, 1}}}, {0x2717, 0x5001, {{3, 1, 2}}}}),
+                              {reason_no_device, {}})),
       // The phone gone mid-run, and left in Fastboot: said when finding why.
-      gone_mid_run("fails_when_the_phone_goes_into_fastboot",
-                   with_usb({O, phone()}, {{0x18d1, 0xd00d, {fastboot}}}), {reason_fastboot, {}}),
-#endif
+      native_only(gone_mid_run("fails_when_the_phone_goes_into_fastboot",
+                               with_usb({O, phone()}, {{0x18d1, 0xd00d, {fastboot}}}),
+                               {reason_fastboot, {}})),
       // A phone plugged in just before: on USB, its debugging interface
       // working, and not yet listed by adb, which is asked once more a
       // moment later.
@@ -47,20 +46,18 @@ std::vector<Scenario> usb_scenarios() {
                   with_usb({O, in_state(phone(), "unplugged")},
                            joined_usb(other_usb_devices(80), {{0x2717, 0xff40, {mtp}, true, phone_serial}})),
                   {reason_debugging_off, {}}),
-#ifdef WINE
       // Windows: the debugging interface without a working driver.
-      not_started("stops_when_the_debugging_interface_has_no_driver",
-                  with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff48, {mtp, debugging}, false}}),
-                  {reason_no_driver, {}}),
-      not_started("stops_when_the_single_debugging_interface_has_no_driver",
-                  with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff68, {debugging}, false}}),
-                  {reason_no_driver, {}}),
-#endif
-#ifndef WINE
+      windows_only(not_started(
+          "stops_when_the_debugging_interface_has_no_driver",
+          with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff48, {mtp, debugging}, false}}),
+          {reason_no_driver, {}})),
+      windows_only(
+          not_started("stops_when_the_single_debugging_interface_has_no_driver",
+                      with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff68, {debugging}, false}}),
+                      {reason_no_driver, {}})),
       // Linux: adb lists a phone it may not open.
-      not_started("stops_when_adb_may_not_open_the_phone", {O, in_state(phone(), "no_permissions")},
-                  {reason_no_permissions, {}}),
-#endif
+      native_only(not_started("stops_when_adb_may_not_open_the_phone",
+                              {O, in_state(phone(), "no_permissions")}, {reason_no_permissions, {}})),
   };
 }
 

@@ -19,20 +19,20 @@ std::vector<Scenario> windows_scenarios() {
       done("optimises_in_a_folder_with_a_chinese_name",
            with_env(in_folder({O, phone()}, "手机工具"), "LANG=C.UTF-8")),
       done("restore_finds_adb_beside_it_from_another_folder", {R, optimised_phone(), true}),
-#ifdef WINE
       // adb.exe copied without its DLLs: Windows cannot load it, and shows no
       // box for it; the program names the cause.
-      not_started("stops_when_adb_exe_cannot_load", with_broken_adb({O, phone()}), {reason_adb_broken, {}}),
+      windows_only(not_started("stops_when_adb_exe_cannot_load", with_broken_adb({O, phone()}),
+                               {reason_adb_broken, {}})),
       // A COMSPEC that names no cmd.exe that starts, or one left unexpanded:
       // the system's own cmd.exe runs the calls.
-      done("optimises_when_comspec_names_nothing", with_env({O, phone()}, "COMSPEC=C:\\nowhere\\cmd.exe")),
+      windows_only(done("optimises_when_comspec_names_nothing",
+                        with_env({O, phone()}, "COMSPEC=C:\\nowhere\\cmd.exe"))),
       // A shell that hands adb's status on as Windows' cmd.exe does: 259,
       // STILL_ACTIVE's value, is a status like any other.
-      done("optimises_when_a_freeze_exits_with_259",
-           with_env({O, status_after(3, 259) + phone()}, "COMSPEC=adb.exe")),
-      done("optimises_when_comspec_is_unexpanded",
-           with_env({O, phone()}, "COMSPEC=%SystemRoot%\\system32\\cmd.exe")),
-#endif
+      windows_only(done("optimises_when_a_freeze_exits_with_259",
+                        with_env({O, status_after(3, 259) + phone()}, "COMSPEC=adb.exe"))),
+      windows_only(done("optimises_when_comspec_is_unexpanded",
+                        with_env({O, phone()}, "COMSPEC=%SystemRoot%\\system32\\cmd.exe"))),
   };
 }
 
