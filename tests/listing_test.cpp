@@ -75,22 +75,22 @@ struct PresenceCase {
   adb::Presence presence;
 };
 
-const std::string folder = phone::ad_folder.text;
+const std::string ad_folder = phone::ad_folder.text;
 
 // Only the phone's own words about the path tell: adb's errors and an empty
 // output say nothing either way.
 const PresenceCase presence_cases[] = {
-    {"listed", folder + "\n", adb::Presence::listed},
-    {"listed_on_legacy_shell", folder + "\r\n", adb::Presence::listed},
-    {"absent_in_toyboxs_words", "ls: " + folder + ": No such file or directory\n",
+    {"listed", ad_folder + "\n", adb::Presence::listed},
+    {"listed_on_legacy_shell", ad_folder + "\r\n", adb::Presence::listed},
+    {"absent_in_toyboxs_words", "ls: " + ad_folder + ": No such file or directory\n",
      adb::Presence::absent},
-    {"absent_in_toolboxs_words", folder + ": No such file or directory\r\n", adb::Presence::absent},
-    {"denied", "ls: " + folder + ": Permission denied\n", adb::Presence::listed},
+    {"absent_in_toolboxs_words", ad_folder + ": No such file or directory\r\n", adb::Presence::absent},
+    {"denied", "ls: " + ad_folder + ": Permission denied\n", adb::Presence::listed},
     {"adbs_own_error", "error: closed\n", adb::Presence::unsaid},
     {"device_gone", "adb: device '8a7c1d2e' not found\n", adb::Presence::unsaid},
     {"nothing", "", adb::Presence::unsaid},
     {"another_path_absent", "ls: /sdcard/x: No such file or directory\n", adb::Presence::unsaid},
-    {"listed_wins", "ls: " + folder + ": No such file or directory\n" + folder + "\n",
+    {"listed_wins", "ls: " + ad_folder + ": No such file or directory\n" + ad_folder + "\n",
      adb::Presence::listed},
 };
 
@@ -103,7 +103,7 @@ TEST_P(ReadPresence, TakesOnlyThePhonesWordForIt) {
   std::string bytes = c.output;
   std::FILE* in = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
   ASSERT_NE(in, nullptr);
-  EXPECT_EQ(adb::read_presence(in, folder.c_str()), c.presence);
+  EXPECT_EQ(adb::read_presence(in, ad_folder.c_str()), c.presence);
   EXPECT_EQ(std::getc(in), EOF) << "the output must be read to its end";
   std::fclose(in);
 }
