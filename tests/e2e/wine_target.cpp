@@ -4,10 +4,21 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/personality.h>
+
 #include "e2e/target.hpp"
 
 namespace e2e {
 namespace {
+
+// Wine 8 maps the shared user data at a fixed address as each process
+// starts. Where the kernel lays a new process out at random, that address is
+// now and then taken and the process dies unborn ("failed to map the shared
+// user data", about one start in 8,000 here): cmd.exe then says it cannot
+// find adb, or the program never starts. Every process a case starts under
+// Wine (the program, cmd.exe, adb.exe, regedit) inherits this fixed layout,
+// as under `setarch -R`; the programs' own layout is not what is tested.
+[[maybe_unused]] const int fixed_layout = personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
 
 // A .reg file's text for the fixture's devices, as SetupAPI reads them
 // under Wine: a key under Enum\USB for each device node that has a

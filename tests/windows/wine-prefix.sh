@@ -11,7 +11,9 @@ export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 server=$(dirname "$wine")/wineserver
 made=$WINEPREFIX/system.reg
 init() {
-  "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  # A fixed address layout, as the cases have it: Wine 8 now and then fails
+  # to start a process that the kernel laid out at random.
+  setarch -R "$wine" wineboot --init </dev/null >/dev/null 2>&1
   # The server that made it is gone before anything else starts one.
   "$server" --wait
 }
