@@ -18,7 +18,8 @@ namespace {
 // find adb, or the program never starts. Every process a case starts under
 // Wine (the program, cmd.exe, adb.exe, regedit) inherits this fixed layout,
 // as under `setarch -R`; the programs' own layout is not what is tested.
-[[maybe_unused]] const int fixed_layout = personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
+[[maybe_unused]] const int fixed_layout =
+    personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
 
 // A .reg file's text for the fixture's devices, as SetupAPI reads them
 // under Wine: a key under Enum\USB for each device node that has a
