@@ -58,6 +58,7 @@ TEST_P(Terminal, ShowsTheTextsAsCharacters) {
                                         << seen.substr(at);
     at = found + line.size();
   }
+  EXPECT_TRUE(holds_windows_rules(dir.path()));
 }
 
 #ifdef WINE
@@ -78,9 +79,12 @@ TEST_P(QuickEdit, IsOffForEveryCallAndBackAfter) {
   const QuickEditCase& c = GetParam();
   TempDir dir;
   Launch launch = prepare(dir.path(), e2e::Setup(O, c.phone));
+  // cmd.exe in the program's place notes the console's mode before and
+  // after it.
   const std::string program = std::filesystem::path(launch.argv.back()).filename().string();
-  launch.argv = {WINE, "cmd", "/d", "/c",
-                 "adb.exe --console-mode & " + program + " & adb.exe --console-mode"};
+  launch.argv.pop_back();
+  launch.argv.insert(launch.argv.end(),
+                     {"cmd", "/d", "/c", "adb.exe --console-mode & " + program + " & adb.exe --console-mode"});
   launch.env.emplace_back("LANG=C.UTF-8");
   launch.env.emplace_back("TERM=xterm");
   Process run = start_on_terminal(launch);
@@ -101,6 +105,7 @@ TEST_P(QuickEdit, IsOffForEveryCallAndBackAfter) {
     EXPECT_EQ(modes[i], "quick_edit off") << "call " << i << ": " << calls[i - 1];
   }
   EXPECT_EQ(modes.back(), modes.front()) << "the user's mode after the program";
+  EXPECT_TRUE(holds_windows_rules(dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,6 +52,7 @@ TEST_P(ShippedExe, HoldsTheResultForThirtySeconds) {
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
   EXPECT_EQ(lines_of(read_file(dir.path() + "/adb.log")), expected_calls(s));
   EXPECT_TRUE(held_for_the_closing_wait(run, expected.size(), Build::shipped));
+  EXPECT_TRUE(holds_windows_rules(dir.path()));
 }
 
 // Defined before the table's cases, so that ctest starts these longer
@@ -87,6 +88,7 @@ TEST_P(RoundTrip, RestoreUndoesTheOptimiser) {
   std::string expected = before;
   expected.erase(expected.find("folder\n"), std::string("folder\n").size());
   EXPECT_EQ(sorted_lines(state), sorted_lines(expected));
+  EXPECT_TRUE(holds_windows_rules(dir.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,6 +140,8 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     EXPECT_FALSE(std::filesystem::exists(home + "/elsewhere/adb.log"))
         << "the adb in the folder the program was started from was called";
   }
+
+  EXPECT_TRUE(holds_windows_rules(home));
 
   if (s.reach != Reach::quits) {
     EXPECT_TRUE(held_for_the_closing_wait(run, expected.size(), s.setup.build));

@@ -83,6 +83,14 @@ bool mount_usb_tree(const std::string& tree) {
          mount(tree.c_str(), "/sys/bus/usb/devices", nullptr, MS_BIND, nullptr) == 0;
 }
 
+// In a child about to start the program: the system's trace on descriptor 2,
+// and what descriptor 2 held, the program's standard error, on 3.
+void split_errors(const std::string& system_trace) {
+  if (dup2(STDERR_FILENO, 3) != 3) _exit(124);
+  const int trace = open(system_trace.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (trace < 0 || dup2(trace, STDERR_FILENO) != STDERR_FILENO) _exit(124);
+}
+
 }  // namespace
 
 bool can_give_usb_tree() {
@@ -110,6 +118,7 @@ Process start(const Launch& launch) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    if (!launch.system_trace.empty()) split_errors(launch.system_trace);
     sigset_t blocked;
     sigemptyset(&blocked);
     for (const int signal : launch.blocked) sigaddset(&blocked, signal);
@@ -141,6 +150,7 @@ Process start_on_terminal(const Launch& launch) {
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) {
+    if (!launch.system_trace.empty()) split_errors(launch.system_trace);
     if (chdir(launch.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -24,6 +24,11 @@ struct Launch {
   // A folder the program sees as /sys/bus/usb/devices, in a mount namespace
   // of its own (root only); empty leaves the machine's.
   std::string usb_tree{};
+  // A file for what the system that runs the program writes of it on the
+  // Unix standard error of each of its processes (Wine's trace), appended
+  // to. The program's own standard error then comes on descriptor 3, for a
+  // launcher to hand on; empty: the program writes to descriptor 2.
+  std::string system_trace{};
 };
 
 // Whether a program can be given a USB tree of its own here.

@@ -13,6 +13,8 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   return launch;
 }
 
+std::string trace_faults(const std::string& /*dir*/) { return ""; }
+
 const bool exe_under_wine = false;
 const bool names_port_holders = true;
 const long long odd_status = 255;

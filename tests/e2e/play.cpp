@@ -10,7 +10,6 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-
 // The closing notice is on the console for the whole closing wait, and then
 // the program ends: 30 s for a shipped exe, a thirtieth of that for a twin.
 // A loaded machine may read the notice late, by up to a second (half the
@@ -55,6 +54,12 @@ testing::AssertionResult run_through(const std::string& dir, const Setup& setup,
                                      Clock::time_point& last_typed) {
   run = start(prepare(dir, setup));
   return play(steps, run, last_typed);
+}
+
+testing::AssertionResult holds_windows_rules(const std::string& dir) {
+  const std::string faults = trace_faults(dir);
+  if (faults.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "Windows would hold these calls:\n" << faults;
 }
 
 std::string own_path() {

@@ -30,6 +30,10 @@ testing::AssertionResult play(const std::vector<Step>& steps, Process& run, Cloc
 testing::AssertionResult run_through(const std::string& dir, const Setup& setup, const std::vector<Step>& steps,
                                      Process& run, Clock::time_point& last_typed);
 
+// Nothing in the system's trace of the runs prepared in dir that Windows
+// would hold (see trace_faults); the checker's words where there is.
+testing::AssertionResult holds_windows_rules(const std::string& dir);
+
 // A listener on a loopback port of the test's own, closed with the test.
 class PortTaken {
  public:

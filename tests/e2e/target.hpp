@@ -84,6 +84,11 @@ std::string lay_out_usb_tree(const std::string& dir, const std::vector<UsbDevice
 // part in the case. Empty where the case's environment names a port.
 std::vector<std::string> own_server_port(const std::vector<std::string>& env);
 
+// What the system's trace of the runs prepared in dir shows that Windows
+// would hold (tests/windows/check-trace), in the checker's words; empty where
+// nothing, or where the system keeps no trace.
+std::string trace_faults(const std::string& dir);
+
 // Whether the program under test is the Windows exe, run under Wine.
 extern const bool exe_under_wine;
 

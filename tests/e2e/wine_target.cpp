@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <sys/personality.h>
+#include <sys/wait.h>
 
 #include "e2e/target.hpp"
 
@@ -154,31 +155,38 @@ std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& us
   return prefix;
 }
 
+// Where Wine's trace of the runs prepared in dir goes.
+std::string trace_file(const std::string& dir) { return dir + "/wine.trace"; }
+
 }  // namespace
 
 Launch prepare(const std::string& dir, const Setup& setup) {
   // As the user has it: the exe and adb.exe side by side. Wine's own PATH
   // holds no adb, so only the exe's folder can lead cmd.exe to it.
-  const std::string exe =
-      dir + "/" + std::filesystem::path(program_file(setup)).filename().string();
-  std::filesystem::copy_file(program_file(setup), exe,
+  const std::string name = std::filesystem::path(program_file(setup)).filename().string();
+  std::filesystem::copy_file(program_file(setup), dir + "/" + name,
                              std::filesystem::copy_options::overwrite_existing);
   const std::string cwd = lay_out_phone(dir, setup, "adb.exe");
+  // Wine starts the launcher beside the exe, which starts the exe with its
+  // standard error apart from Wine's trace.
+  const std::string launcher = dir + "/launch.exe";
+  std::filesystem::copy_file(LAUNCH_EXE, launcher, std::filesystem::copy_options::overwrite_existing);
   const char* home = std::getenv("HOME");
-  Launch launch{{WINE, exe},
+  // Every process's calls that Windows would hold behind another thread's
+  // read, in the prefix's RelayInclude; the exes' names too.
+  Launch launch{{WINE, launcher, name},
                 cwd,
                 {std::string("HOME=") + (home ? home : "/tmp"), "WINEPREFIX=" WINE_PREFIX,
-                 "WINEDEBUG=-all", "PATH=/usr/bin:/bin"}};
+                 "WINEDEBUG=-all,+pid,+relay,+loaddll", "PATH=/usr/bin:/bin"}};
+  launch.system_trace = trace_file(dir);
   // Wine hands its own environment on to the Windows program, but for
-  // COMSPEC, which it sets itself: the fake adb.exe starts the program with
-  // that one.
+  // COMSPEC, which it sets itself: the launcher gives the program that one.
   for (const std::string& entry : setup.env) {
     if (entry.rfind("COMSPEC=", 0) != 0) {
       launch.env.push_back(entry);
       continue;
     }
-    const std::string name = std::filesystem::path(exe).filename().string();
-    launch.argv = {WINE, dir + "/adb.exe", "--with", entry, name};
+    launch.argv = {WINE, launcher, "--set", entry, name};
   }
   const std::vector<std::string> port = own_server_port(setup.env);
   launch.env.insert(launch.env.end(), port.begin(), port.end());
@@ -188,6 +196,14 @@ Launch prepare(const std::string& dir, const Setup& setup) {
     }
   }
   return launch;
+}
+
+std::string trace_faults(const std::string& dir) {
+  if (!std::filesystem::exists(trace_file(dir))) return "";
+  Process check = start({{CHECK_TRACE, trace_file(dir)}, dir, {"PATH=/usr/bin:/bin"}});
+  if (!wait_for_exit(check, std::chrono::seconds(60))) return "check-trace did not end";
+  if (WIFEXITED(check.wait_status) && WEXITSTATUS(check.wait_status) == 0) return "";
+  return check.out + check.err;
 }
 
 const bool exe_under_wine = true;

@@ -592,16 +592,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 #else
-  // Not adb's: starts a program beside this one with a variable set that
-  // Wine would otherwise set itself (COMSPEC), and ends as it ends.
-  if (argc == 4 && std::string(argv[1]) == "--with") {
-    const std::string entry = argv[2];
-    const std::size_t equals = entry.find('=');
-    SetEnvironmentVariableA(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    return run_to_its_end(argv[3], startup, 127);
-  }
   // Not adb's: a stand-in for cmd.exe, named by COMSPEC, that hands on the
   // exit status of what it runs as Windows' cmd.exe does (Wine's turns 259
   // into 0). It knows the two redirections the programs write.

@@ -14,6 +14,7 @@ set(WINDOWS_FAKE_ADB ${WINDOWS_BUILD_DIR}/tests/phone/fake_adb.exe)
 set(WINDOWS_BROKEN_ADB ${WINDOWS_BUILD_DIR}/tests/phone/broken_adb.exe)
 set(WINDOWS_TWIN ${WINDOWS_BUILD_DIR}/tests/twins/miui-optimiser-twin.exe)
 set(WINDOWS_RESTORE_TWIN ${WINDOWS_BUILD_DIR}/tests/twins/miui-restore-twin.exe)
+set(WINDOWS_LAUNCH ${WINDOWS_BUILD_DIR}/tests/windows/launch/launch.exe)
 ExternalProject_Add(
   windows_exe
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -23,13 +24,13 @@ ExternalProject_Add(
              -DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${WINDOWS_EXE} ${WINDOWS_RESTORE_EXE} ${WINDOWS_FAKE_ADB} ${WINDOWS_BROKEN_ADB}
-                   ${WINDOWS_TWIN}
-                   ${WINDOWS_RESTORE_TWIN}
+                   ${WINDOWS_TWIN} ${WINDOWS_RESTORE_TWIN} ${WINDOWS_LAUNCH}
   INSTALL_COMMAND "")
 
 set(WINE_PREFIX ${PROJECT_BINARY_DIR}/tests/windows/wineprefix)
 # Made while the rest builds, so that the Wine cases need not wait for it.
 add_custom_command(OUTPUT ${WINE_PREFIX}/system.reg
                    COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/wine-prefix.sh init ${WINE64} ${WINE_PREFIX}
+                   DEPENDS tests/windows/wine-prefix.sh tests/windows/check-trace
                    COMMENT "Making the Wine prefix of the exe's tests")
 add_custom_target(wine_prefix ALL DEPENDS ${WINE_PREFIX}/system.reg)
