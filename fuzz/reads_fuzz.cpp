@@ -6,6 +6,7 @@
 // \x01, as the devices' package listings, through the choice of phone
 // against the rules written plainly on std::vector. The sanitizers watch the
 // fixed buffers and the copies; the oracles watch the verdicts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,33 @@ struct OracleDevice {
 
 std::size_t emulators_listed = 0;
 
+bool all_digits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// An emulator on this computer: "emulator-" and anything, or a loopback
+// host and a port: localhost, [::1], or 127.A.B.C with up to three digits a
+// part.
+bool oracle_emulator(const std::string& serial) {
+  if (serial.rfind("emulator-", 0) == 0) return true;
+  const std::size_t colon = serial.rfind(':');
+  if (colon == std::string::npos || !all_digits(serial.substr(colon + 1))) return false;
+  const std::string host = serial.substr(0, colon);
+  if (host == "localhost" || host == "[::1]") return true;
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = host.find('.', start);
+    parts.push_back(host.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  if (parts.size() != 4 || parts[0] != "127") return false;
+  for (const std::string& part : parts) {
+    if (!all_digits(part) || part.size() > 3) return false;
+  }
+  return true;
+}
+
 std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
   std::vector<OracleDevice> devices;
   emulators_listed = 0;
@@ -64,7 +92,7 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
     const std::size_t tab = text.find('\t');
     if (tab == std::string::npos) continue;
     std::string serial = text.substr(0, tab);
-    if (serial.rfind("emulator-", 0) == 0) {
+    if (oracle_emulator(serial)) {
       ++emulators_listed;
       continue;
     }
@@ -72,10 +100,12 @@ std::vector<OracleDevice> oracle_devices(const std::vector<OracleLine>& lines) {
     if (serial == "(no serial number)" || serial == "????????????") serial.clear();
     const std::string state = line.truncated ? "" : text.substr(tab + 1);
     const bool recovery = state == "recovery" || state == "sideload" || state == "rescue";
+    const bool settling = state == "authorizing" || state == "connecting" || state == "offline";
     devices.push_back({state == "device"                        ? adb::State::ready
                        : state == "unauthorized"                ? adb::State::unauthorized
                        : recovery                               ? adb::State::not_booted
                        : state.rfind("no permissions", 0) == 0 ? adb::State::no_permissions
+                       : settling                               ? adb::State::settling
                                                                 : adb::State::other,
                        serial});
   }
@@ -163,7 +193,9 @@ struct OracleChoice {
   std::vector<std::string> asked;
 };
 
-// The choice's rules, written plainly.
+// The choice's rules, written plainly. A device still settling is waited
+// for, and the same list looked at again: what is asked then is what the
+// first look kept, and nothing kept is ready and asked but the settling one.
 OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
   OracleChoice choice;
   if (devices.size() > 64) {
@@ -171,13 +203,19 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
     return choice;
   }
   std::vector<OracleDevice> kept;
+  std::vector<std::string> left_out;
   bool any_left_out = false;
   for (const OracleDevice& device : devices) {
+    if (!device.serial.empty() &&
+        std::find(left_out.begin(), left_out.end(), device.serial) != left_out.end()) {
+      continue;
+    }
     if (device.state == adb::State::ready && !device.serial.empty()) {
       choice.asked.push_back(device.serial);
       const ListingAnswer& answer = answers.at(device.serial);
       if (answer.ok && answer.listing.packages > 0 && answer.listing.named == 0) {
         any_left_out = true;
+        left_out.push_back(device.serial);
         continue;
       }
     }
@@ -193,7 +231,7 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
     choice.reason = phone::Reason::not_booted;
   } else if (kept[0].state == adb::State::no_permissions) {
     choice.reason = phone::Reason::no_permissions;
-  } else if (kept[0].state == adb::State::other) {
+  } else if (kept[0].state == adb::State::other || kept[0].state == adb::State::settling) {
     choice.reason = phone::Reason::offline;
   } else if (kept[0].serial.empty() && (any_left_out || emulators_listed > 0)) {
     choice.reason = phone::Reason::several;
@@ -248,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       : want_devices[0].state == adb::State::unauthorized ? phone::Attached::unauthorized
       : want_devices[0].state == adb::State::not_booted   ? phone::Attached::not_booted
       : want_devices[0].state == adb::State::no_permissions ? phone::Attached::no_permissions
+      : want_devices[0].state == adb::State::settling       ? phone::Attached::settling
                                                             : phone::Attached::other_state;
   const std::string want_serial = want_devices.size() == 1 ? want_devices[0].serial : "";
   if (summary.attached != want_attached || summary.serial != want_serial) fail("summary", data);

@@ -99,11 +99,12 @@ extern AdbTable* current;
 
 extern const phone::AdbPort adb_port;
 
-// Devices by address, none with the four, and their serials.
+// Devices adb reaches over the network, none with the four, and their
+// serials.
 inline std::vector<std::pair<std::string, adb::State>> others(int first, int count) {
   std::vector<std::pair<std::string, adb::State>> devices;
   for (int i = first; i < first + count; ++i) {
-    devices.emplace_back("127.0.0.1:" + std::to_string(16384 + i), adb::State::ready);
+    devices.emplace_back("192.168.31." + std::to_string(100 + i) + ":5555", adb::State::ready);
   }
   return devices;
 }

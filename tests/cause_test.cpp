@@ -134,8 +134,8 @@ TEST(UsbLook, SaysWhyAdbListsNoPhone) {
   }
 }
 
-// The look is taken only where the run would say there is no phone, and a
-// list that cannot be read says no more than before.
+// The look is taken only where no device adb lists is the phone, and a list
+// that cannot be read says no more than before.
 TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
   const std::vector<usb::SeenDevice> in_fastboot = {{usb::google, 0xD00D, {usb::fastboot}}};
   struct LookCase {
@@ -147,7 +147,8 @@ TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
   const LookCase cases[] = {
       {"no_device", Reason::no_device, true, Reason::fastboot},
       {"no_device_unread", Reason::no_device, false, Reason::no_device},
-      {"no_apps", Reason::no_apps, true, Reason::no_apps},
+      {"no_apps", Reason::no_apps, true, Reason::fastboot},
+      {"no_apps_unread", Reason::no_apps, false, Reason::no_apps},
       {"offline", Reason::offline, true, Reason::offline},
       {"unknown", Reason::unknown, true, Reason::unknown},
   };

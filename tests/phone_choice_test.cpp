@@ -35,6 +35,7 @@ TEST(DevicesReason, TellsWhyThereIsNoPhone) {
       {Attached::several, "", true, true, Reason::several},
       {Attached::unauthorized, "u", true, true, Reason::unauthorized},
       {Attached::not_booted, "r", false, false, Reason::not_booted},
+      {Attached::settling, "o", false, false, Reason::offline},
       {Attached::other_state, "o", false, false, Reason::offline},
       // A phone without a serial is adb's to pick only where it is alone.
       {Attached::ready, "", false, false, std::nullopt},
@@ -65,6 +66,8 @@ std::vector<ChoiceCase> choice_cases() {
     return s;
   };
   const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
+  const auto tablet = std::pair<std::string, adb::State>{"R52N70ABC", adb::State::ready};
+  const usb::SeenDevice tablet_on_usb{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, tablet.first};
   AdbTable two_phones{.devices = with(with(others(0, 18), 9, the_phone), 15, second)};
   two_phones.with_apps = {phone_serial, second.first};
   return {
@@ -95,8 +98,21 @@ std::vector<ChoiceCase> choice_cases() {
        {phone_serial}},
       {"unauthorized_alone", {.devices = {{"y", adb::State::unauthorized}}}, Reason::unauthorized, {}},
       {"in_recovery_beside_others", {.devices = with(others(0, 3), 1, {"r", adb::State::not_booted})},
-       Reason::not_booted, {"127.0.0.1:16384", "127.0.0.1:16385", "127.0.0.1:16386"}},
-      {"offline_alone", {.devices = {{"o", adb::State::other}}}, Reason::offline, {}},
+       Reason::not_booted, serials(others(0, 3))},
+      {"in_bootloader_alone", {.devices = {{"o", adb::State::other}}}, Reason::offline, {}},
+      // Listed as still connecting (authorizing, offline) a moment after it
+      // was plugged in: asked for once more after a wait.
+      {"settling_then_ready", phone_with_apps({.devices = {{phone_serial, adb::State::settling}}, .later = {the_phone}}),
+       std::nullopt, {phone_serial}, 1},
+      {"still_settling_after_the_wait", {.devices = {{phone_serial, adb::State::settling}}}, Reason::offline, {},
+       1},
+      {"settling_beside_one_left_out",
+       phone_with_apps({.devices = {{phone_serial, adb::State::settling}, tablet},
+                        .later = {the_phone, tablet}}),
+       std::nullopt, {tablet.first, phone_serial}, 1},
+      // Waiting for the user's tap on the phone takes longer than a moment.
+      {"unauthorized_not_waited_for", {.devices = {{phone_serial, adb::State::unauthorized}}, .later = {the_phone}},
+       Reason::unauthorized, {}, 0},
       // A device listed with no serial cannot be asked alone, nor aimed at
       // beside another device, an emulator or one left out.
       {"no_serial", phone_with_apps({.devices = {{"", adb::State::ready}}}), std::nullopt, {}},
@@ -121,6 +137,20 @@ std::vector<ChoiceCase> choice_cases() {
       // Only then: a phone with debugging off is not waited for.
       {"debugging_off_not_waited_for", {.usb = {{usb::xiaomi, 0xFF40, {usb::mtp}}}, .later = {the_phone}},
        Reason::debugging_off, {}, 0},
+      // Beside a device adb lists that is not the phone, a tablet of
+      // another maker's: USB says why no phone is listed, the tablet never
+      // why; left out once, it is not asked again.
+      {"beside_a_tablet_debugging_off", {.devices = {tablet}, .usb = {tablet_on_usb, {usb::xiaomi, 0xFF40, {usb::mtp}}}},
+       Reason::debugging_off, {tablet.first}, 0},
+      {"beside_a_tablet_in_fastboot", {.devices = {tablet}, .usb = {tablet_on_usb, {usb::google, 0xD00D, {usb::fastboot}}}},
+       Reason::fastboot, {tablet.first}, 0},
+      {"beside_a_tablet_plugged_in_a_moment_ago",
+       phone_with_apps({.devices = {tablet},
+                        .usb = {tablet_on_usb, {usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}},
+                        .later = {tablet, the_phone}}),
+       std::nullopt, {tablet.first, phone_serial}, 1},
+      {"beside_a_tablet_nothing_on_usb", {.devices = {tablet}, .usb = {tablet_on_usb}}, Reason::no_apps,
+       {tablet.first}, 0},
   };
 }
 

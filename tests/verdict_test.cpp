@@ -110,7 +110,7 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
        phone::Wanted::enabled, all_done, std::nullopt, 0, 0},
       {"phone_gone", {.enabled_named = 0b0001}, phone::Wanted::not_enabled, all_done,
        Reason::no_device, 0, 1},
-      {"gone_beside_the_one_left_out", {.devices = {{"127.0.0.1:16384", adb::State::ready}},
+      {"gone_beside_the_one_left_out", {.devices = {{"192.168.31.20:5555", adb::State::ready}},
                                         .enabled_named = 0b0001},
        phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
       // Another maker's tablet, debugging on, adb lists it and it lacks the
@@ -149,9 +149,9 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     AdbTable table = c.adb;
     current = &table;
     static phone::PhoneChoice known;
-    // Left out at the start: a device by address, and a tablet on USB.
+    // Left out at the start: a device over the network, and a tablet on USB.
     known.left_out_count = 2;
-    std::snprintf(known.left_out[0], sizeof known.left_out[0], "127.0.0.1:16384");
+    std::snprintf(known.left_out[0], sizeof known.left_out[0], "192.168.31.20:5555");
     std::snprintf(known.left_out[1], sizeof known.left_out[1], "R52N70ABC");
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
     // The phone, aimed at from the start, is read; then judged.
@@ -170,6 +170,45 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
   current = nullptr;
 }
 
+struct SlipCase {
+  const char* name;
+  AdbTable adb;  // as adb answers from the verdict's device list on
+  bool back;
+  Reason reason;  // the cause after the verdict, where the phone is not back
+  int waits;
+};
 
+// The phone slipped off USB during the final reads: where its debugging
+// interface is still on USB, it is waited for once, and found again only
+// where adb lists it again, ready.
+TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
+  const usb::SeenDevice the_phone_on_usb{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial};
+  const SlipCase cases[] = {
+      {"back", {.usb = {the_phone_on_usb}, .later = {the_phone}}, true, Reason::interface_claimed, 1},
+      {"still_away", {.usb = {the_phone_on_usb}}, false, Reason::interface_claimed, 1},
+      {"back_but_unauthorized", {.usb = {the_phone_on_usb}, .later = {{phone_serial, adb::State::unauthorized}}},
+       false, Reason::unauthorized, 1},
+      // Gone with nothing of it on USB: nothing to wait for.
+      {"gone", {}, false, Reason::no_device, 0},
+      {"gone_into_fastboot", {.usb = {{usb::google, 0xD00D, {usb::fastboot}}}}, false, Reason::fastboot, 0},
+  };
+  for (const SlipCase& c : cases) {
+    AdbTable table = c.adb;
+    table.enabled_fails = true;
+    current = &table;
+    static phone::PhoneChoice known;
+    known.left_out_count = 0;
+    std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
+    const phone::PhoneState state = phone::read_phone(adb_port, phone::Wanted::not_enabled);
+    std::optional<phone::Cause> cause =
+        phone::judge(adb_port, known, state, {0, phone::CheckedResult::unproven});
+    ASSERT_TRUE(cause) << c.name;
+    EXPECT_EQ(phone::back_after_a_slip(adb_port, known, *cause), c.back) << c.name;
+    EXPECT_EQ(cause->reason, c.reason) << c.name;
+    EXPECT_EQ(table.waits, c.waits) << c.name;
+    EXPECT_EQ(table.lists, 1 + c.waits) << c.name;
+  }
+  current = nullptr;
+}
 
 }  // namespace

@@ -9,8 +9,45 @@ namespace {
 // that come with LDPlayer, BlueStacks and the like.
 constexpr char emulator_prefix[] = "emulator-";
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, as many as there are, from text on; where they end.
+const char* past_digits(const char* text) {
+  while (is_digit(*text)) ++text;
+  return text;
+}
+
+// An IPv4 address in 127.0.0.0/8, the whole of the text given.
+bool is_loopback_ipv4(const char* host, const char* end) {
+  if (end - host < 9 || std::strncmp(host, "127.", 4) != 0) return false;
+  const char* at = host + 4;
+  for (int part = 0; part < 3; ++part) {
+    const char* const digits_end = past_digits(at);
+    if (digits_end == at || digits_end - at > 3) return false;
+    at = digits_end;
+    if (part < 2) {
+      if (at == end || *at != '.') return false;
+      ++at;
+    }
+  }
+  return at == end;
+}
+
+// A device adb reaches at a loopback address and a port: an emulator on
+// this computer, as MuMu (127.0.0.1:16384), Nox and BlueStacks attach
+// themselves. A phone over Wi-Fi has an address of its own.
+bool is_at_loopback(const char* serial) {
+  const char* const colon = std::strrchr(serial, ':');
+  if (colon == nullptr || colon[1] == '\0' || *past_digits(colon + 1) != '\0') return false;
+  const auto host_is = [serial, colon](const char* name) {
+    const std::size_t length = std::strlen(name);
+    return static_cast<std::size_t>(colon - serial) == length && std::strncmp(serial, name, length) == 0;
+  };
+  return host_is("localhost") || host_is("[::1]") || is_loopback_ipv4(serial, colon);
+}
+
 bool is_emulator(const char* serial) {
-  return std::strncmp(serial, emulator_prefix, sizeof emulator_prefix - 1) == 0;
+  return std::strncmp(serial, emulator_prefix, sizeof emulator_prefix - 1) == 0 || is_at_loopback(serial);
 }
 
 // The states of a phone in its recovery, not its system: a Xiaomi phone in
@@ -19,6 +56,14 @@ bool is_emulator(const char* serial) {
 bool is_recovery(const char* state) {
   return std::strcmp(state, "recovery") == 0 || std::strcmp(state, "sideload") == 0 ||
          std::strcmp(state, "rescue") == 0;
+}
+
+// The states adb lists a phone in for a moment after it is plugged in, on
+// its way to "device": the key exchange, the connection, the transport not
+// up yet.
+bool is_settling(const char* state) {
+  return std::strcmp(state, "authorizing") == 0 || std::strcmp(state, "connecting") == 0 ||
+         std::strcmp(state, "offline") == 0;
 }
 
 // Linux's adb lists a device it may not open with the reason after it:
@@ -58,6 +103,7 @@ DeviceList read_devices(std::FILE* in) {
                    : std::strcmp(state, "unauthorized") == 0 ? State::unauthorized
                    : is_recovery(state)                      ? State::not_booted
                    : is_without_permissions(state)           ? State::no_permissions
+                   : is_settling(state)                      ? State::settling
                                                              : State::other;
     if (is_no_serial(line.text)) *line.text = '\0';
     std::memcpy(device.serial, line.text, std::strlen(line.text) + 1);

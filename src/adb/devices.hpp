@@ -13,7 +13,9 @@ enum class State {
   unauthorized,  // has not yet allowed this computer to debug it
   not_booted,    // in its recovery: recovery, sideload or rescue
   no_permissions,  // Linux: adb may not open it ("no permissions (...)")
-  other,         // offline, ...
+  settling,      // authorizing, connecting or offline: plugged in a moment ago,
+                 // or its connection broken
+  other,         // bootloader, host, ...
 };
 
 struct Device {
@@ -28,7 +30,8 @@ struct Device {
 inline constexpr std::size_t devices_capacity = 64;
 
 // What `adb devices` lists, in its order. An emulator running on the
-// computer (its serial begins with "emulator-") is no phone, and is left out.
+// computer (its serial begins with "emulator-", or is a loopback address
+// and a port) is no phone, and is left out.
 struct DeviceList {
   Device items[devices_capacity];
   std::size_t count;      // may exceed devices_capacity

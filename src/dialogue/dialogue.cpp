@@ -1,6 +1,7 @@
 #include "dialogue/dialogue.hpp"
 
 #include <cstdio>
+#include <optional>
 
 #include "adb/reads.hpp"
 #include "adb/run.hpp"
@@ -89,29 +90,42 @@ phone::CheckedResult checked(const adb::PathCheck& check) {
   return phone::CheckedResult::unproven;
 }
 
+// What the checked commands came to: each with a check by the phone's own
+// word, the rest by their exit statuses. Only quiet reads reach the phone.
+phone::CheckedResult check_commands(const Program& program, bool unchecked_failed) {
+  phone::CheckedResult result = unchecked_failed ? phone::CheckedResult::failed : phone::CheckedResult::done;
+  for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
+    const CheckedCommand& step = program.after.items[i];
+    if (step.check == nullptr) continue;
+    const phone::CheckedResult each = checked(*step.check);
+    if (each == phone::CheckedResult::failed) {
+      result = phone::CheckedResult::failed;
+    } else if (each == phone::CheckedResult::unproven && result == phone::CheckedResult::done) {
+      result = phone::CheckedResult::unproven;
+    }
+  }
+  return result;
+}
+
 // The program's commands, in order: a failed one does not stop the rest, as
-// each is independent; one that adb never finished stops everything.
-phone::CommandResults run_commands(const Program& program) {
+// each is independent; one that adb never finished stops everything. Then
+// the checks of those that have one.
+phone::CommandResults run_commands(const Program& program, bool& unchecked_failed) {
   phone::CommandResults results{0, phone::CheckedResult::done};
   for (std::size_t p = 0; p < package_count; ++p) {
     for (std::size_t i = 0; i < program.steps.size && !adb::call_was_ended(); ++i) {
       run_for(p, packages[p].*program.steps.items[i], results);
     }
   }
+  unchecked_failed = false;
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
     const CheckedCommand& step = program.after.items[i];
-    const bool worked = sys::succeeded(adb::run_command(step.command));
     // Where the phone can be asked, its word alone decides: a removal that
     // adb failed, or that ended with a status, may still have left nothing.
-    const phone::CheckedResult result = step.check != nullptr ? checked(*step.check)
-                                        : worked              ? phone::CheckedResult::done
-                                                              : phone::CheckedResult::failed;
-    if (result == phone::CheckedResult::failed) {
-      results.checked = phone::CheckedResult::failed;
-    } else if (result == phone::CheckedResult::unproven && results.checked == phone::CheckedResult::done) {
-      results.checked = phone::CheckedResult::unproven;
-    }
+    const bool worked = sys::succeeded(adb::run_command(step.command));
+    if (step.check == nullptr && !worked) unchecked_failed = true;
   }
+  results.checked = check_commands(program, unchecked_failed);
   return results;
 }
 
@@ -152,14 +166,21 @@ int run_dialogue(const Program& program) {
     return close_run(program, 1);
   }
 
-  phone::CommandResults results = run_commands(program);
+  bool unchecked_failed = false;
+  phone::CommandResults results = run_commands(program, unchecked_failed);
   phone::PhoneState state = phone::read_phone(real_adb, program.wanted);
   if (program.fallback == Fallback::remove_for_user && state.read && state.not_as_wanted != 0) {
     remove_for_user(state.not_as_wanted, results);
     state = phone::read_phone(real_adb, program.wanted);
   }
 
-  if (const auto cause = phone::judge(real_adb, choice, state, results)) {
+  std::optional<phone::Cause> cause = phone::judge(real_adb, choice, state, results);
+  if (cause && phone::back_after_a_slip(real_adb, choice, *cause)) {
+    results.checked = check_commands(program, unchecked_failed);
+    state = phone::read_phone(real_adb, program.wanted);
+    cause = phone::judge(real_adb, choice, state, results);
+  }
+  if (cause) {
     write_failed_box(program.failed_heading, *cause);
     return close_run(program, 1);
   }

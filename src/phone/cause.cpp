@@ -27,10 +27,11 @@ std::optional<Reason> list_reason(sys::Outcome outcome) {
 }
 
 Cause cause_of(const AdbPort& adb, Reason reason, const Listed& listed) {
-  if (reason == Reason::no_device) {
-    // Nothing on USB that says more, or a list that cannot be read: the
-    // cable, the port, or no phone at all.
-    return {usb_reason(adb.usb_devices, listed).value_or(Reason::no_device)};
+  if (reason == Reason::no_device || reason == Reason::no_apps) {
+    // No device adb lists is the phone. Nothing on USB that says more, or a
+    // list that cannot be read: the cable, the port, or no phone at all,
+    // beside whatever devices were left out.
+    return {usb_reason(adb.usb_devices, listed).value_or(reason)};
   }
   const bool adb_at_fault = reason == Reason::adb_silent || reason == Reason::adb_server;
   if (!adb_at_fault) return {reason};

@@ -52,8 +52,9 @@ struct Listed {
 };
 
 // The cause for a reason, with the program on adb's port looked up where
-// adb is at fault, and, where adb lists no phone, what the computer sees on
-// USB beside the devices adb listed.
+// adb is at fault, and, where no device adb lists is the phone (none, or
+// none with the four), what the computer sees on USB beside the devices
+// adb listed.
 Cause cause_of(const AdbPort& adb, Reason reason, const Listed& listed = {nullptr, 0});
 
 // What the way the device list ended says of adb: no value where it listed.

@@ -66,25 +66,38 @@ std::optional<Reason> list_devices(const AdbPort& adb, DeviceList& list) {
   return std::nullopt;
 }
 
-std::optional<Cause> choose_once(const AdbPort& adb, PhoneChoice& choice) {
-  choice.left_out_count = 0;
+// One look at the devices adb lists: the cause where no phone was chosen,
+// and whether a moment may change it.
+struct Look {
+  std::optional<Cause> cause;
+  bool may_settle;
+};
+
+// Devices left out at an earlier look stay out, unasked.
+Look choose_once(const AdbPort& adb, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
+  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
+    if (device.serial[0] != '\0' && is_left_out(choice, device.serial)) return true;
     if (!lacks_the_apps(adb, device)) return false;
-    copy_serial(choice.left_out[choice.left_out_count++], device.serial);
+    if (choice.left_out_count < devices_capacity) {
+      copy_serial(choice.left_out[choice.left_out_count++], device.serial);
+    }
     return true;
   });
-  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
+  if (adb.was_ended()) return {cause_of(adb, Reason::adb_silent), false};
   const DevicesLeft devices = summarise(list);
-  const bool others = list.emulators > 0 || choice.left_out_count > 0;
-  if (const auto reason = devices_reason(devices, choice.left_out_count > 0, others)) {
-    return cause_of(adb, *reason, {list.items, listed});
+  const bool any_left_out = listed > list.count;
+  if (const auto reason = devices_reason(devices, any_left_out, list.emulators > 0 || any_left_out)) {
+    const Cause cause = cause_of(adb, *reason, {list.items, listed});
+    // adb looks for new USB devices about once a second, and lists a phone
+    // plugged in a moment ago as connecting for about as long.
+    return {cause, cause.reason == Reason::interface_claimed || devices.attached == Attached::settling};
   }
   copy_serial(choice.phone, devices.serial);
   adb.aim_at(devices.serial);
-  return std::nullopt;
+  return {std::nullopt, false};
 }
 
 }  // namespace
@@ -98,6 +111,7 @@ DevicesLeft summarise(const DeviceList& list) {
                      : device.state == adb::State::unauthorized   ? Attached::unauthorized
                      : device.state == adb::State::not_booted     ? Attached::not_booted
                      : device.state == adb::State::no_permissions ? Attached::no_permissions
+                     : device.state == adb::State::settling       ? Attached::settling
                                                                   : Attached::other_state;
   copy_serial(devices.serial, device.serial);
   return devices;
@@ -115,6 +129,7 @@ std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_o
       return Reason::not_booted;
     case Attached::no_permissions:
       return Reason::no_permissions;
+    case Attached::settling:
     case Attached::other_state:
       return Reason::offline;
     case Attached::ready:
@@ -127,15 +142,13 @@ std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_o
 }
 
 std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice) {
-  std::optional<Cause> cause = choose_once(adb, choice);
-  // adb looks for new USB devices about once a second: a phone plugged in
-  // just before can show its working debugging interface on USB and not be
-  // listed yet.
-  if (cause && cause->reason == Reason::interface_claimed) {
+  choice.left_out_count = 0;
+  Look look = choose_once(adb, choice);
+  if (look.cause && look.may_settle) {
     adb.wait_for_new_devices();
-    cause = choose_once(adb, choice);
+    look = choose_once(adb, choice);
   }
-  return cause;
+  return look.cause;
 }
 
 std::optional<Cause> cause_if_gone(const AdbPort& adb, const PhoneChoice& choice) {

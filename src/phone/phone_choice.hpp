@@ -24,8 +24,10 @@ struct PhoneChoice {
 // has any of the four apps: one that lists packages and none of them is not
 // the phone, wherever it is attached. No value where exactly one phone is
 // left and ready: every later adb call is then aimed at it. Otherwise why
-// there is none to act on. A phone on USB that adb does not list yet, as
-// one plugged in a moment ago, is waited for once.
+// there is none to act on; where no device listed is the phone, what the
+// computer sees on USB says why. A phone plugged in a moment ago, on USB
+// and not listed yet or listed as still connecting, is waited for once;
+// the devices left out are not asked again then.
 std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice);
 
 // For a run that is not done: the device list once more, with the devices
@@ -43,7 +45,8 @@ enum class Attached {
   unauthorized,    // one, which has not yet allowed this computer to debug it
   not_booted,      // one, in its recovery rather than its system
   no_permissions,  // one, that adb may not open
-  other_state,     // one, offline, ...
+  settling,        // one, authorizing, connecting or offline
+  other_state,     // one, in another state
   ready,           // one, in the state "device"
 };
 

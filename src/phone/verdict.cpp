@@ -49,4 +49,14 @@ std::optional<Cause> judge(const AdbPort& adb, const PhoneChoice& choice, const 
   return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
 }
 
+bool back_after_a_slip(const AdbPort& adb, const PhoneChoice& choice, Cause& cause) {
+  if (cause.reason != Reason::interface_claimed) return false;
+  adb.wait_for_new_devices();
+  if (const auto still = cause_if_gone(adb, choice)) {
+    cause = *still;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace phone

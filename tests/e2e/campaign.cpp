@@ -61,8 +61,13 @@ constexpr int kind_count = sizeof kind_names / sizeof kind_names[0];
 enum class Fault { none, unplugged, stuck, lists_fail, slow, closed };
 const char* const fault_names[] = {"none", "unplugged", "stuck", "lists_fail", "slow", "closed"};
 
-enum class Beside { nothing, emulator, by_address, unauthorized };
-const char* const beside_names[] = {"nothing", "emulator", "by_address", "unauthorized"};
+// An emulator by name, or by a loopback address (left in adb's list offline
+// once it is closed), is never asked anything; a device over the network is
+// asked which packages it has, once.
+enum class Beside { nothing, emulator, emulator_by_address, closed_emulator, by_address, unauthorized };
+const char* const beside_names[] = {"nothing",        "emulator",   "emulator_by_address",
+                                    "closed_emulator", "by_address", "unauthorized"};
+constexpr int beside_count = sizeof beside_names / sizeof beside_names[0];
 
 struct DrawnScenario {
   std::uint32_t seed;
@@ -116,7 +121,7 @@ DrawnScenario draw(std::uint32_t seed) {
   s.rm_refused = pick(4) == 0;
   s.fault = static_cast<Fault>(pick(6));
   s.fault_at = s.fault == Fault::unplugged ? 1 + pick(10) : pick(16);
-  s.beside = static_cast<Beside>(pick(4));
+  s.beside = static_cast<Beside>(pick(beside_count));
   s.beside_first = pick(2) == 0;
   // Counted in calls to a device, from the first after the choice of phone.
   if (s.fault == Fault::closed) s.fault_at = (s.beside == Beside::by_address ? 2 : 1) + pick(12);
@@ -177,7 +182,9 @@ std::string model_state(const DrawnScenario& s) {
   switch (s.beside) {
     case Beside::nothing: break;
     case Beside::emulator: other = "device emulator-5554\n" + android; break;
-    case Beside::by_address: other = "device 127.0.0.1:62001\n" + android; break;
+    case Beside::emulator_by_address: other = "device 127.0.0.1:16384\n" + android; break;
+    case Beside::closed_emulator: other = "device 127.0.0.1:62001 offline\n" + android; break;
+    case Beside::by_address: other = "device 192.168.31.20:5555\n" + android; break;
     case Beside::unauthorized:
       other = "device 5b3f9e01 unauthorized\n" + android + "package com.xiaomi.ab enabled\n";
       break;
@@ -191,7 +198,9 @@ std::string model_state(const DrawnScenario& s) {
 std::string beside_serial(const DrawnScenario& s) {
   switch (s.beside) {
     case Beside::emulator: return "emulator-5554";
-    case Beside::by_address: return "127.0.0.1:62001";
+    case Beside::emulator_by_address: return "127.0.0.1:16384";
+    case Beside::closed_emulator: return "127.0.0.1:62001";
+    case Beside::by_address: return "192.168.31.20:5555";
     case Beside::unauthorized: return "5b3f9e01";
     case Beside::nothing: break;
   }

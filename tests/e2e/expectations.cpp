@@ -72,6 +72,10 @@ std::string devices_output(const std::string& phone_state) {
                                                   state + "\n");
     }
     if (word == "arrives_after" && serial != "0" && !listed.empty()) listed.back().clear();
+    // The first state a device goes through, in place of its own.
+    if (word == "listed_as" && !listed.empty() && !listed.back().empty()) {
+      listed.back() = listed.back().substr(0, listed.back().find('\t') + 1) + serial + "\n";
+    }
   }
   std::string devices = "List of devices attached\n";
   for (const std::string& line : listed) devices += line;
@@ -115,13 +119,18 @@ std::vector<std::string> visible_calls(const Scenario& s) {
 
 // All the calls adb should have had, from the scenario, each with the
 // device that answered it: the device check, the device list once more to
-// find the phone, the query of all its packages on each device asked; then
+// find the phone (and once more after a wait, the devices asked before it
+// not asked again), the query of all its packages on each device asked; then
 // the commands, the state queries, the removals and the queries once more;
 // and the device list once more when the run is not done.
 std::vector<std::string> planned_calls(const Scenario& s) {
+  if (!s.calls.empty()) return s.calls;
   std::vector<std::string> calls = {"devices"};
   if (s.reach == Reach::quits || s.reach == Reach::check) return calls;
   calls.emplace_back("devices");
+  for (const std::string& serial : s.asked_before_wait) {
+    calls.push_back(serial + ": shell pm list packages -u --user 0");
+  }
   if (s.waited) calls.emplace_back("devices");
 
   // The devices asked which packages they have, in adb's order: by default

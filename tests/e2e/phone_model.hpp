@@ -150,17 +150,16 @@ inline const std::string not_a_miui_phone = "device " + phone_serial + "\n" + an
 inline const std::string second_serial = "5b3f9e01";
 inline const std::string second_phone =
     "device " + second_serial + "\nfolder\n" + android_packages + package_lines("eeee");
-// A device attached by its address, as emulators such as Nox and MuMu
-// attach themselves: adb cannot tell it from a phone, but it has none of
-// the four.
-inline const std::string address = "127.0.0.1:62001";
+// A device adb reaches over the network (another phone over Wi-Fi, a TV
+// box): adb cannot tell it from a phone, but it has none of the four.
+inline const std::string address = "192.168.31.20:5555";
 inline const std::string by_address = "device " + address + "\n" + android_packages;
 
-// Devices by address, none with the four, as many emulator instances side by
-// side attach themselves: their serials, and the model's lines for them.
+// Devices over the network, none with the four, as a phone shop's bench may
+// hold: their serials, and the model's lines for them.
 inline std::vector<std::string> address_serials(int first, int count) {
   std::vector<std::string> serials;
-  for (int i = first; i < first + count; ++i) serials.push_back("127.0.0.1:" + std::to_string(16384 + i));
+  for (int i = first; i < first + count; ++i) serials.push_back("192.168.31." + std::to_string(100 + i) + ":5555");
   return serials;
 }
 
@@ -170,6 +169,15 @@ inline std::string addresses(int first, int count) {
     lines += "device " + serial + "\n" + android_packages;
   }
   return lines;
+}
+
+// Emulators that attach themselves to adb by a loopback address, MuMu's and
+// Nox's, in a state of adb's ("" for device): on this computer, never the
+// phone.
+inline const std::string mumu_serial = "127.0.0.1:16384";
+inline const std::string nox_serial = "127.0.0.1:62001";
+inline std::string emulator_at(const std::string& serial, const std::string& state = "") {
+  return "device " + serial + (state.empty() ? "" : " " + state) + "\n" + android_packages;
 }
 
 inline std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then) {

@@ -34,6 +34,8 @@ Scenario with(Scenario s, const Details& details) {
   s.asked = details.asked;
   s.port_taken = details.port_taken;
   s.waited = details.waited;
+  s.asked_before_wait = details.asked_before_wait;
+  s.calls = details.calls;
   return s;
 }
 

@@ -73,8 +73,14 @@ struct Scenario {
   // Whether a program of the test's own listens on adb's server port.
   bool port_taken = false;
   // Whether the choice of phone lists the devices once more, after waiting
-  // for a phone on USB that adb did not list yet.
+  // for a phone on USB that adb did not list yet, or one it listed as still
+  // connecting; and the devices asked which packages they have before the
+  // wait, none of whom is asked again.
   bool waited = false;
+  std::vector<std::string> asked_before_wait{};
+  // Every call adb gets, in order, where the kind of run does not tell them
+  // (see planned_calls); empty: as it tells them.
+  std::vector<std::string> calls{};
   Platforms runs_on = Platforms::both;
 };
 
@@ -104,6 +110,8 @@ struct Details {
   std::vector<std::string> asked{};
   bool port_taken = false;
   bool waited = false;
+  std::vector<std::string> asked_before_wait{};
+  std::vector<std::string> calls{};
 };
 
 // The kinds of run, each with its transcript, exit status and reach.

@@ -47,6 +47,14 @@
 //   unplug_after N         it answers N more shell calls, then is unplugged
 //   arrives_after N        it is not attached for adb's next N device lists,
 //                          as a phone plugged in a moment before adb looks
+//   back_after N           once unplugged, it is attached again after adb's
+//                          next N device lists, as a phone whose cable
+//                          slipped for a moment
+//   listed_as STATE...     adb lists it in these states at its next device
+//                          lists, one each, before the state it has, as a
+//                          phone plugged in a moment ago goes through
+//                          authorizing and offline; until then calls find
+//                          it in the state adb lists next
 //   legacy                 its adb shell is the legacy one: one stream, CR LF
 //                          line ends, and exit status 0 whatever happened
 //   slow SECONDS           every shell command takes that long
@@ -107,6 +115,8 @@ struct Phone {
   std::string state = "device";
   int unplug_after = 0;  // 0: stays
   int arrives_after = 0;  // device lists before it is attached
+  int back_after = -1;    // once unplugged, device lists before it is back; -1: never
+  std::vector<std::string> listed_as;  // the states of its next device lists
   bool legacy = false;
   int slow = 0;
   std::string list_fails;  // the filter that fails, "all", or empty
@@ -189,6 +199,11 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     Phone& phone = devices.back();
     if (word == "unplug_after") phone.unplug_after = std::stoi(name);
     if (word == "arrives_after") phone.arrives_after = std::stoi(name);
+    if (word == "back_after") phone.back_after = std::stoi(name);
+    if (word == "listed_as") {
+      phone.listed_as = {name};
+      for (std::string more = state; !more.empty(); more.clear(), words >> more) phone.listed_as.push_back(more);
+    }
     if (word == "legacy") phone.legacy = true;
     if (word == "slow") phone.slow = std::stoi(name);
     if (word == "list_fails") phone.list_fails = name.empty() ? "all" : name;
@@ -223,6 +238,12 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
         << (phone.state == "device" ? "" : " " + phone.state) << "\n";
     if (phone.unplug_after > 0) out << "unplug_after " << phone.unplug_after << "\n";
     if (phone.arrives_after > 0) out << "arrives_after " << phone.arrives_after << "\n";
+    if (phone.back_after >= 0) out << "back_after " << phone.back_after << "\n";
+    if (!phone.listed_as.empty()) {
+      out << "listed_as";
+      for (const std::string& listed : phone.listed_as) out << " " << listed;
+      out << "\n";
+    }
     if (phone.legacy) out << "legacy\n";
     if (phone.slow != 0) out << "slow " << phone.slow << "\n";
     if (!phone.list_fails.empty()) {
@@ -415,9 +436,14 @@ std::string with_crlf(const std::string& text) {
   return result;
 }
 
+// The state a device is in now: one it goes through first, or its own.
+const std::string& state_now(const Phone& phone) {
+  return phone.listed_as.empty() ? phone.state : phone.listed_as.front();
+}
+
 // A state as Linux's adb lists it: a device it may not open with the reason.
 std::string listed_state(const Phone& phone) {
-  if (phone.state != "no_permissions") return phone.state;
+  if (state_now(phone) != "no_permissions") return state_now(phone);
   return "no permissions (user in plugdev group; are your udev rules wrong?); see "
          "[http://developer.android.com/tools/device.html]";
 }
@@ -448,7 +474,7 @@ Phone* target(std::vector<Phone>& devices, Answer& refusal) {
   } else {
     chosen = attached[0];
   }
-  if (chosen->state == "unauthorized") {
+  if (state_now(*chosen) == "unauthorized") {
     refusal = {"",
                "adb: device unauthorized.\n"
                "This adb server's $ADB_VENDOR_KEYS is not set\n"
@@ -457,14 +483,14 @@ Phone* target(std::vector<Phone>& devices, Answer& refusal) {
                1};
     return nullptr;
   }
-  if (chosen->state == "no_permissions") {
+  if (state_now(*chosen) == "no_permissions") {
     refusal = {"", "adb: insufficient permissions for device: user in plugdev group; are your udev "
                    "rules wrong?\n",
                1};
     return nullptr;
   }
-  if (chosen->state != "device") {
-    refusal = {"", "adb: device " + chosen->state + "\n", 1};
+  if (state_now(*chosen) != "device") {
+    refusal = {"", "adb: device " + state_now(*chosen) + "\n", 1};
     return nullptr;
   }
   return chosen;
@@ -659,18 +685,31 @@ int main(int argc, char** argv) {
     log << "devices" << std::endl;
     pause_for(adb.slow_list);
     answer.out = "List of devices attached\n";
-    bool arriving = false;
+    // Whether a device's state moves on with this list.
+    bool moved = false;
     for (Phone& phone : devices) {
       if (phone.arrives_after > 0) {
         --phone.arrives_after;
-        arriving = true;
+        moved = true;
         continue;
+      }
+      if (phone.state == "unplugged" && phone.back_after > 0) {
+        --phone.back_after;
+        moved = true;
+      } else if (phone.state == "unplugged" && phone.back_after == 0) {
+        phone.state = "device";
+        phone.back_after = -1;
+        moved = true;
       }
       if (phone.state == "unplugged") continue;
       answer.out += (phone.serial.empty() ? "(no serial number)" : phone.serial) + "\t" +
                     listed_state(phone) + "\n";
+      if (!phone.listed_as.empty()) {
+        phone.listed_as.erase(phone.listed_as.begin());
+        moved = true;
+      }
     }
-    if (arriving) save(adb, devices, state_file);
+    if (moved) save(adb, devices, state_file);
     answer.out += "\n";
   } else if (closed) {
     log << "closed: " << joined(args) << std::endl;

@@ -1,41 +1,11 @@
 // What both platforms' calls share: a command's output passed on.
 #include <cstdio>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "system/calls/calls.hpp"
 #include "system/calls/lines.hpp"
+#include "system/calls/pass_on.hpp"
 
 namespace sys {
-namespace {
-
-// The bytes as the command wrote them: on Windows past the runtime's text
-// mode, which would add a CR to every line end, to the console or the pipe
-// as the command itself would have written them.
-void pass_on(const char* bytes, std::size_t size) {
-  if (size == 0) return;
-#ifdef _WIN32
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD written = 0;
-  for (std::size_t at = 0; at < size; at += written) {
-    written = 0;
-    if (WriteFile(out, bytes + at, static_cast<DWORD>(size - at), &written, nullptr) != 0) {
-      if (written == 0) return;
-      continue;
-    }
-    // A call's limit cancels this thread's I/O, whichever it is: a write to
-    // a console that a selection holds is written again, not lost.
-    if (GetLastError() != ERROR_OPERATION_ABORTED) return;
-  }
-#else
-  std::fwrite(bytes, 1, size, stdout);
-  std::fflush(stdout);
-#endif
-}
-
-}  // namespace
 
 Outcome run_passed_on(const char* line, unsigned limit_s, bool& wrote) {
   wrote = false;

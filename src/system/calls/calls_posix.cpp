@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <initializer_list>
 
 #include "system/calls/calls.hpp"
 #include "system/calls/calls_rules.hpp"
+#include "system/calls/pass_on.hpp"
 
 namespace sys {
 
@@ -21,7 +23,9 @@ struct Call {
   int pid;
   int terminal;  // the terminal handed to the call, or -1
   int read_end;
-  bool read_at_limit;  // its output was still read when its limit came
+  // A read of its output that the limit ended before the output's end: a
+  // process still held it.
+  bool read_cancelled;
 };
 
 namespace {
@@ -34,6 +38,11 @@ volatile sig_atomic_t running_group = 0;
 volatile sig_atomic_t running_terminal = -1;
 volatile sig_atomic_t running_limit = 0;
 volatile sig_atomic_t timed_out = 0;
+// Its output read to the end, so far; and what the limit found, when it
+// came (see OutputAtLimit).
+volatile sig_atomic_t output_ended = 0;
+volatile sig_atomic_t read_to_end_at_limit = 0;
+volatile sig_atomic_t job_running_at_limit = 0;
 
 // The signals that end the program; a call must not outlive it.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -61,9 +70,16 @@ void hand_terminal(int terminal, pid_t to, Job job) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// The limit: what the call's output and its processes were then, and the
+// call ended with all it started. The interpreter counts as running until
+// the program has waited for it.
 void on_alarm(int /*signal*/) {
   timed_out = 1;
-  if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
+  const auto group = static_cast<pid_t>(running_group);
+  if (group <= 0) return;
+  read_to_end_at_limit = output_ended;
+  job_running_at_limit = kill(-group, 0) == 0 ? 1 : 0;
+  kill(-group, SIGKILL);
 }
 
 // The terminal that is the program's, where it is in its foreground; -1
@@ -90,21 +106,30 @@ bool stopped_by_terminal(int signal) {
 // call gets the keyboard where the job is in the foreground by then (fg),
 // whether or not it was as the call started; sent on in the background
 // (bg), the program leaves the keyboard to the shell. A call stopped by
-// another program stops alone: the program waits for it within its limit.
+// another program stops alone: the program waits for it within its limit,
+// and has the keyboard back meanwhile, so that Ctrl+C and Ctrl+Z reach it;
+// the call has it again once it goes on.
 void on_child(int /*signal*/) {
   const int saved_errno = errno;
   const auto group = static_cast<pid_t>(running_group);
-  siginfo_t stopped{};
-  if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &stopped, WSTOPPED | WNOHANG) == 0 &&
-      stopped.si_pid == group && stopped_by_terminal(stopped.si_status)) {
-    alarm(0);
-    hand_terminal(running_terminal, getpgrp(), {getpgrp(), group});
-    kill(-getpgrp(), SIGTSTP);
-    const int terminal = foreground_terminal();
-    running_terminal = terminal;
-    hand_terminal(terminal, group, {getpgrp(), group});
-    kill(-group, SIGCONT);
-    if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
+  const Job job{getpgrp(), group};
+  siginfo_t changed{};
+  if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &changed, WSTOPPED | WCONTINUED | WNOHANG) == 0 &&
+      changed.si_pid == group) {
+    if (changed.si_code == CLD_CONTINUED) {
+      hand_terminal(running_terminal, group, job);
+    } else if (!stopped_by_terminal(changed.si_status)) {
+      hand_terminal(running_terminal, getpgrp(), job);
+    } else {
+      alarm(0);
+      hand_terminal(running_terminal, getpgrp(), job);
+      kill(-getpgrp(), SIGTSTP);
+      const int terminal = foreground_terminal();
+      running_terminal = terminal;
+      hand_terminal(terminal, group, job);
+      kill(-group, SIGCONT);
+      if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
+    }
   }
   errno = saved_errno;
 }
@@ -173,6 +198,9 @@ Call start(unsigned limit_s, const char* line, int out) {
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
   timed_out = 0;
+  output_ended = 0;
+  read_to_end_at_limit = 0;
+  job_running_at_limit = 0;
   const pid_t program = getpgrp();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -227,7 +255,11 @@ Outcome finish(const Call& call) {
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);
-  if (past_its_limit(timed_out != 0, exited, call.read_at_limit)) {
+  const bool limit_came = timed_out != 0;
+  const bool cut = limit_came && output_cut({.read_to_end = read_to_end_at_limit != 0,
+                                             .job_running = job_running_at_limit != 0,
+                                             .read_cancelled = call.read_cancelled});
+  if (past_its_limit(limit_came, exited, cut)) {
     // Whatever of the group outlived the shell goes with it.
     kill(-call.pid, SIGKILL);
     return {End::past_limit, 0};
@@ -240,7 +272,9 @@ Outcome finish(const Call& call) {
 
 // The query's output, read within the call's limit: whoever holds the pipe
 // open, the read ends when the limit does. The alarm is let through only
-// while the read waits, so that it cannot come just before the wait.
+// while the read waits, so that it cannot come just before the wait. Past
+// the limit what the output holds is still read, and its end, where every
+// writer has gone; a read that would wait for more is cancelled.
 ssize_t read_within_limit(void* cookie, char* buffer, std::size_t size) {
   Call& call = *static_cast<Call*>(cookie);
   sigset_t alarm_signal;
@@ -250,17 +284,16 @@ ssize_t read_within_limit(void* cookie, char* buffer, std::size_t size) {
   sigprocmask(SIG_BLOCK, &alarm_signal, &old);
   sigset_t waiting = old;
   sigdelset(&waiting, SIGALRM);
+  const timespec no_wait{0, 0};
   ssize_t result = -1;
   for (;;) {
-    if (timed_out != 0) {
-      call.read_at_limit = true;
-      break;
-    }
     pollfd ready{call.read_end, POLLIN, 0};
-    const int polled = ppoll(&ready, 1, nullptr, &waiting);
+    const int polled = ppoll(&ready, 1, timed_out != 0 ? &no_wait : nullptr, &waiting);
     if (polled < 0 && errno == EINTR) continue;
-    if (polled < 0) break;
+    if (polled == 0) call.read_cancelled = true;
+    if (polled <= 0) break;
     result = read(call.read_end, buffer, size);
+    if (result == 0) output_ended = 1;
     if (result >= 0 || errno != EINTR) break;
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -270,6 +303,22 @@ ssize_t read_within_limit(void* cookie, char* buffer, std::size_t size) {
 int close_read_end(void* cookie) { return close(static_cast<Call*>(cookie)->read_end); }
 
 }  // namespace
+
+// While the call has the terminal the program's job is in the foreground
+// all the same: its write must not stop the job, whatever tostop says. A
+// blocked SIGTTOU lets the write through.
+void pass_on(const char* bytes, std::size_t size) {
+  const auto group = static_cast<pid_t>(running_group);
+  const bool lent = group > 0 && isatty(STDOUT_FILENO) == 1 && tcgetpgrp(STDOUT_FILENO) == group;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTTOU);
+  sigset_t old;
+  if (lent) sigprocmask(SIG_BLOCK, &stop, &old);
+  std::fwrite(bytes, 1, size, stdout);
+  std::fflush(stdout);
+  if (lent) sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 Outcome run_command(const char* line, unsigned limit_s) { return finish(start(limit_s, line, -1)); }
 

@@ -13,6 +13,7 @@
 
 #include "system/calls/calls.hpp"
 #include "system/calls/calls_rules.hpp"
+#include "system/calls/pass_on.hpp"
 #include "system/console/console_mode.hpp"
 #include "system/handle.hpp"
 
@@ -241,6 +242,24 @@ Outcome finish(Call& call, bool read_cancelled) {
 }
 
 }  // namespace
+
+// The bytes past the runtime's text mode, which would add a CR to every line
+// end: to the console or the pipe as the command itself would have written
+// them.
+void pass_on(const char* bytes, std::size_t size) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  for (std::size_t at = 0; at < size; at += written) {
+    written = 0;
+    if (WriteFile(out, bytes + at, static_cast<DWORD>(size - at), &written, nullptr) != 0) {
+      if (written == 0) return;
+      continue;
+    }
+    // A call's limit cancels this thread's I/O, whichever it is: a write to
+    // a console that a selection holds is written again, not lost.
+    if (GetLastError() != ERROR_OPERATION_ABORTED) return;
+  }
+}
 
 Outcome run_command(const char* line, unsigned limit_s) {
   keep_quick_edit_off();

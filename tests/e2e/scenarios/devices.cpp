@@ -1,6 +1,7 @@
 // Which device is the phone: none, several, not ready, without the four, or
-// beside emulators and devices by address, which are never acted on; and
-// the phone gone mid-run.
+// beside emulators (by name or by a loopback address) and devices over the
+// network, which are never acted on; a phone still connecting; and the
+// phone gone mid-run.
 #include "e2e/scenario.hpp"
 
 namespace e2e {
@@ -13,7 +14,9 @@ std::vector<Scenario> devices_scenarios() {
                   {.asked = {phone_serial, second_serial}}),
       not_started("stops_when_unauthorized", {O, in_state(phone(), "unauthorized")},
                   {reason_unauthorized, {}}),
-      not_started("stops_when_offline", {O, in_state(phone(), "offline")}, {reason_offline, {}}),
+      // Offline still after a wait: the connection is broken.
+      not_started("stops_when_offline", {O, in_state(phone(), "offline")}, {reason_offline, {}},
+                  {.waited = true}),
       // In its recovery, not its system: replugging does not help.
       not_started("stops_when_the_phone_is_in_sideload", {O, in_state(phone(), "sideload")},
                   {reason_not_booted, {}}),
@@ -26,6 +29,16 @@ std::vector<Scenario> devices_scenarios() {
                   {reason_several, {}}, {.asked = {phone_serial, second_serial}}),
       not_started("stops_when_unauthorized_beside_an_emulator",
                   {O, emulator + in_state(phone(), "unauthorized")}, {reason_unauthorized, {}}),
+      // MuMu and Nox attach themselves by a loopback address: on this
+      // computer, never the phone, and never asked anything, in whatever
+      // state adb keeps them, as a closed Nox's entry stays offline.
+      done("optimises_the_phone_beside_mumu", {O, emulator_at(mumu_serial) + phone()}),
+      native_only(done("optimises_the_phone_beside_a_closed_nox", {O, phone() + emulator_at(nox_serial, "offline")})),
+      native_only(not_started("stops_with_only_nox", {O, emulator_at(nox_serial)}, {reason_no_device, {}})),
+      // A phone plugged in a moment ago, listed as still connecting: waited
+      // for once, and taken.
+      done("optimises_a_phone_still_connecting", {O, phone("eeee", "listed_as authorizing offline\n")},
+           {.waited = true}),
       // A device without the four is never the phone, wherever it is
       // attached: it gets its query of packages, and nothing else.
       done("optimises_the_phone_beside_a_device_by_address", {O, phone() + by_address},

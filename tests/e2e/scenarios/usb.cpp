@@ -1,10 +1,115 @@
-// adb lists no phone: what the computer sees on USB says why.
+// adb lists no phone: what the computer sees on USB says why, whatever else
+// adb lists; and a phone that slips off USB at the end of a run and is back
+// a moment later.
+#include <deque>
+
+#include "e2e/expectations.hpp"
 #include "e2e/scenario.hpp"
 
 namespace e2e {
+namespace {
+
+// A device adb lists beside the phone that is not the phone: an emulator by
+// address, left out unasked, with nothing on USB, or another maker's
+// tablet with debugging on, asked and left out, whose serial USB shows.
+struct Beside {
+  const char* name;
+  std::string state;
+  std::vector<std::string> asked;
+  std::vector<UsbDevice> usb;
+  // Where the rows beside it run: the tablet's under Wine too, whose USB
+  // look matches serials of its own.
+  Platforms runs_on;
+};
+
+Scenario on(Platforms platforms, Scenario s) {
+  s.runs_on = platforms;
+  return s;
+}
+
+// The choice where no device adb lists is the phone: the USB look says why
+// as it does with none listed, and where it finds the phone's working
+// debugging interface the one wait follows; where USB shows no phone, the
+// box says what the devices left out say.
+std::vector<Scenario> beside_others() {
+  const UsbDevice keyboard{0x046d, 0xc31c, {{3, 1, 1}}};
+  const Beside others[] = {
+      {"mumu", emulator_at(mumu_serial), {}, {keyboard}, Platforms::native},
+      {"nox", emulator_at(nox_serial), {}, {keyboard}, Platforms::native},
+      {"a_tablet",
+       "device " + tablet_serial + "\n" + android_packages,
+       {tablet_serial},
+       {{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial}},
+       Platforms::both},
+  };
+  std::vector<Scenario> rows;
+  // The rows' names, made here, for as long as the rows are there.
+  static std::deque<std::string> names;
+  const auto name = [](const std::string& text) { return names.emplace_back(text).c_str(); };
+  for (const Beside& other : others) {
+    const std::string beside = std::string("_beside_") + other.name;
+    const auto usb_and = [&other](const UsbDevice& device) { return joined_usb(other.usb, {device}); };
+    rows.push_back(on(other.runs_on,
+                      not_started(name("stops_when_debugging_is_off" + beside),
+                                  with_usb({O, other.state + in_state(phone(), "unplugged")},
+                                           usb_and({0x2717, 0xff40, {mtp}, true, phone_serial})),
+                                  {reason_debugging_off, {}}, {.asked = other.asked})));
+    rows.push_back(native_only(not_started(name("stops_when_the_phone_is_in_fastboot" + beside),
+                                           with_usb({O, other.state + in_state(phone(), "unplugged")},
+                                                    usb_and({0x18d1, 0xd00d, {fastboot}})),
+                                           {reason_fastboot, {}}, {.asked = other.asked})));
+    rows.push_back(on(other.runs_on, done(name("optimises_a_phone_plugged_in_a_moment_ago" + beside),
+                                          with_usb({O, other.state + phone("eeee", "arrives_after 2\n")},
+                                                   usb_and({0x2717, 0xff48, {mtp, debugging}, true, phone_serial})),
+                                          {.waited = true, .asked_before_wait = other.asked})));
+    rows.push_back(native_only(not_started(name("stops_without_a_phone_on_usb" + beside),
+                                           with_usb({O, other.state + in_state(phone(), "unplugged")}, other.usb),
+                                           {other.asked.empty() ? reason_no_device : reason_no_apps, {}},
+                                           {.asked = other.asked})));
+  }
+  // The restore program's choice is the same.
+  rows.push_back(native_only(not_started("restore_stops_when_debugging_is_off_beside_a_tablet",
+                                         with_usb({R, "device " + tablet_serial + "\n" + android_packages +
+                                                          in_state(optimised_phone(), "unplugged")},
+                                                  {{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial},
+                                                   {0x2717, 0xff40, {mtp}, true, phone_serial}}),
+                                         {reason_debugging_off, {}}, {.asked = {tablet_serial}})));
+  return rows;
+}
+
+// The optimiser's calls up to its last command, which the phone answers
+// before it slips off, and the two final reads that then reach nowhere.
+std::vector<std::string> calls_until_the_slip() {
+  std::vector<std::string> calls = {"devices", "devices", phone_serial + ": shell pm list packages -u --user 0"};
+  for (const std::string& command : optimiser_commands) calls.push_back(phone_serial + ": " + command);
+  calls.push_back(std::string("nowhere: shell ls -d ") + ad_folder);
+  calls.emplace_back("nowhere: shell pm list packages -e --user 0");
+  // Where the phone is, and a moment later once more.
+  calls.emplace_back("devices");
+  calls.emplace_back("devices");
+  return calls;
+}
+
+// Slipped off USB as the last command ends, the phone's debugging interface
+// still on USB.
+Setup slipping(const std::string& after_the_slip) {
+  return with_usb({O, phone("eeee", "unplug_after 6\n" + after_the_slip)},
+                  {{0x2717, 0xff48, {mtp, debugging}, true, phone_serial}});
+}
+
+}  // namespace
 
 std::vector<Scenario> usb_scenarios() {
-  return {
+  std::vector<Scenario> rows = {
+      // Back a moment later: the phone's state is read again, and nothing
+      // more is sent to it.
+      native_only(done("optimises_a_phone_back_after_a_slip", slipping("back_after 1\n"),
+                       {.calls = joined(calls_until_the_slip(),
+                                        {phone_serial + ": shell ls -d " + ad_folder,
+                                         phone_serial + ": shell pm list packages -e --user 0"})})),
+      // Still away: the reason is the one its interface on USB gives.
+      native_only(failed("fails_when_the_phone_stays_away_after_a_slip", slipping(""),
+                         {reason_interface_claimed, {}}, {.calls = calls_until_the_slip()})),
       not_started("stops_when_debugging_is_off",
                   with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff40, {mtp}}}),
                   {reason_debugging_off, {}}),
@@ -59,6 +164,8 @@ std::vector<Scenario> usb_scenarios() {
       native_only(not_started("stops_when_adb_may_not_open_the_phone",
                               {O, in_state(phone(), "no_permissions")}, {reason_no_permissions, {}})),
   };
+  for (Scenario& s : beside_others()) rows.push_back(std::move(s));
+  return rows;
 }
 
 }  // namespace e2e
