@@ -286,6 +286,66 @@ TEST(StoppedByAnotherProgram, OnlyTheCallWaits) {
   wait_for_exit(run, 10s);
 }
 
+// Stopped from outside, the call no longer has the keyboard: Ctrl+C ends the
+// run at once, as it does while a call runs, long before the call's limit.
+TEST(StoppedByAnotherProgram, CtrlCStillEndsTheRun) {
+  TempDir dir;
+  Launch launch = prepare(dir.path(), with_limit({O, "slow_list 2\n" + phone()}, 60));
+  const std::string program = launch.argv.front();
+  Process run = start_interactive_shell(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, program + "\r");
+  ASSERT_TRUE(logged(dir.path() + "/adb.log", "devices", 20s));
+  std::vector<pid_t> calls;
+  for (int i = 0; i < 100 && calls.empty(); ++i) {
+    calls = adb_processes(dir.path());
+    if (calls.empty()) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(calls.size(), 1U);
+  const pid_t group = getpgid(calls.front());
+  ASSERT_GT(group, 0);
+  ASSERT_EQ(kill(-group, SIGSTOP), 0);
+  std::this_thread::sleep_for(500ms);
+  const std::size_t typed_at = run.out.size();
+  send(run, "\x03");
+  // The shell answers: the program is gone, ended by the interrupt.
+  const auto typed = Clock::now();
+  send(run, "echo \"exit \"\"status=$?\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 5s, typed_at)) << run.out;
+  EXPECT_LE(Clock::now() - typed, 3s);
+  EXPECT_NE(run.out.find("exit status=130", typed_at), std::string::npos) << run.out.substr(typed_at);
+  EXPECT_TRUE(adb_processes(dir.path()).empty()) << "the stopped call outlived the run";
+  kill(-group, SIGCONT);
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
+
+// Some users' shells set tostop, so that a job in the background stops when
+// it writes to the terminal. While a call has the keyboard the program's job
+// is in the foreground all the same: what the program passes on from the
+// phone never stops it.
+TEST(Tostop, PassedOnOutputNeverStopsTheJob) {
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(O, phone()));
+  const std::string program = launch.argv.front();
+  Process run = start_interactive_shell(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, "/bin/stty tostop; " + program + "\r");
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  send(run, "1\r");
+  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 30s)) << run.out;
+  send(run, "echo \"exit \"\"status=$?\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
+  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Package com.miui.analytics new state: disabled-user"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, Interrupt,
     testing::Values(InterruptCase{"optimiser_ctrl_c", O, "\x03", SIGINT},
