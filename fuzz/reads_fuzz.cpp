@@ -20,7 +20,7 @@
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
 #include "phone/phone_choice.hpp"
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 
 namespace {
 
@@ -184,7 +184,7 @@ bool port_reserved() { return false; }
 bool usb_devices(const sys::UsbVisitor& /*visitor*/) { return false; }
 void wait_for_new_devices() {}
 
-const phone::AdbPort fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
+const phone::AdbAccess fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
                                      is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
 struct OracleChoice {

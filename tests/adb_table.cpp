@@ -73,7 +73,7 @@ void wait_for_new_devices() { ++current->waits; }
 
 }  // namespace
 
-const phone::AdbPort adb_port = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
+const phone::AdbAccess table_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
                                       is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
 }  // namespace tables

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "phone/adb_port.hpp"
+#include "phone/adb_access.hpp"
 
 namespace tables {
 
@@ -97,7 +97,7 @@ struct AdbTable {
 // The table the port below answers from.
 extern AdbTable* current;
 
-extern const phone::AdbPort adb_port;
+extern const phone::AdbAccess table_adb;
 
 // Devices adb reaches over the network, none with the four, and their
 // serials.

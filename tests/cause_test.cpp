@@ -155,14 +155,13 @@ TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
   for (const LookCase& c : cases) {
     AdbTable table{.usb = in_fastboot, .usb_read = c.usb_read};
     current = &table;
-    EXPECT_EQ(phone::cause_of(adb_port, c.reason).reason, c.said) << c.name;
+    EXPECT_EQ(phone::cause_of(table_adb, c.reason).reason, c.said) << c.name;
   }
   AdbTable nothing_there{};
   current = &nothing_there;
-  EXPECT_EQ(phone::cause_of(adb_port, Reason::no_device).reason, Reason::no_device);
+  EXPECT_EQ(phone::cause_of(table_adb, Reason::no_device).reason, Reason::no_device);
   current = nullptr;
 }
-
 
 // The new reason's text is the GBK of its words, made here from UTF-8.
 TEST(ReasonText, PortReservedSaysWhatToDo) {

@@ -159,7 +159,7 @@ TEST(ChoosePhone, JudgesEveryDeviceOnce) {
     AdbTable table = c.adb;
     current = &table;
     static phone::PhoneChoice known;
-    const std::optional<phone::Cause> cause = phone::choose_phone(adb_port, known);
+    const std::optional<phone::Cause> cause = phone::choose_phone(table_adb, known);
     const std::optional<Reason> reason = cause ? std::optional<Reason>(cause->reason) : std::nullopt;
     EXPECT_EQ(reason, c.reason) << c.name;
     const std::vector<std::string> asked =
@@ -172,6 +172,5 @@ TEST(ChoosePhone, JudgesEveryDeviceOnce) {
   }
   current = nullptr;
 }
-
 
 }  // namespace

@@ -156,9 +156,9 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
     // The phone, aimed at from the start, is read; then judged.
     table.aimed = phone_serial;
-    const phone::PhoneState state = phone::read_phone(adb_port, c.wanted);
+    const phone::PhoneState state = phone::read_phone(table_adb, c.wanted);
     table.asked.clear();
-    const std::optional<phone::Cause> cause = phone::judge(adb_port, known, state, c.commands);
+    const std::optional<phone::Cause> cause = phone::judge(table_adb, known, state, c.commands);
     EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
     if (cause) {
       EXPECT_EQ(cause->packages, c.packages) << c.name;
@@ -199,11 +199,11 @@ TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
     static phone::PhoneChoice known;
     known.left_out_count = 0;
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
-    const phone::PhoneState state = phone::read_phone(adb_port, phone::Wanted::not_enabled);
+    const phone::PhoneState state = phone::read_phone(table_adb, phone::Wanted::not_enabled);
     std::optional<phone::Cause> cause =
-        phone::judge(adb_port, known, state, {0, phone::CheckedResult::unproven});
+        phone::judge(table_adb, known, state, {0, phone::CheckedResult::unproven});
     ASSERT_TRUE(cause) << c.name;
-    EXPECT_EQ(phone::back_after_a_slip(adb_port, known, *cause), c.back) << c.name;
+    EXPECT_EQ(phone::back_after_a_slip(table_adb, known, *cause), c.back) << c.name;
     EXPECT_EQ(cause->reason, c.reason) << c.name;
     EXPECT_EQ(table.waits, c.waits) << c.name;
     EXPECT_EQ(table.lists, 1 + c.waits) << c.name;

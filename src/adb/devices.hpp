@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 
 namespace adb {
 

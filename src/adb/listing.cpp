@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 
 namespace adb {
 namespace {

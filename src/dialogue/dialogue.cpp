@@ -6,7 +6,7 @@
 #include "adb/reads.hpp"
 #include "adb/run.hpp"
 #include "dialogue/real_adb.hpp"
-#include "dialogue/sleep.hpp"
+#include "dialogue/closing_wait.hpp"
 #include "dialogue/user_choice.hpp"
 #include "phone/phone_choice.hpp"
 #include "phone/verdict.hpp"
@@ -23,9 +23,6 @@ using phone::package_count;
 using phone::PackageSet;
 using phone::packages;
 using screen::items::LE;
-
-// Long enough to read the closing remarks; the notice tells the user so.
-constexpr unsigned closing_wait_ms = 30000;
 
 // A package command, its output on the console; notes the package where the
 // phone never answered it.
@@ -73,7 +70,7 @@ int close_run(const Program& program, int status) {
   screen::write_block(status == 0 ? program.closing : program.not_done_closing);
   // The box can be selected and copied while it waits.
   sys::give_console_back();
-  sleep_ms(closing_wait_ms);
+  closing_wait();
   return status;
 }
 

@@ -3,8 +3,9 @@
 #include "adb/reads.hpp"
 #include "adb/settings.hpp"
 #include "adb/usb.hpp"
-#include "system/command/command.hpp"
 #include "phone/packages.hpp"
+#include "system/command/command.hpp"
+#include "system/wait.hpp"
 
 namespace dialogue {
 namespace {
@@ -21,9 +22,11 @@ bool port_reserved() { return sys::port_reserved(adb::server_port()); }
 
 bool usb_devices(const sys::UsbVisitor& visitor) { return sys::read_usb_devices(visitor, adb::driver_class); }
 
+void wait_for_new_devices() { sys::wait_ms(adb::new_device_ms); }
+
 }  // namespace
 
-const phone::AdbPort real_adb = {
+const phone::AdbAccess real_adb = {
     .list_devices = adb::list_devices,
     .list_packages = list_packages,
     .aim_at = adb::aim_at,
@@ -32,7 +35,7 @@ const phone::AdbPort real_adb = {
     .is_own_adb = is_own_adb,
     .port_reserved = port_reserved,
     .usb_devices = usb_devices,
-    .wait_for_new_devices = adb::wait_for_new_devices,
+    .wait_for_new_devices = wait_for_new_devices,
 };
 
 }  // namespace dialogue

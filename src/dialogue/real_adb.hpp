@@ -1,10 +1,10 @@
 #pragma once
 
-#include "phone/adb_port.hpp"
+#include "phone/adb_access.hpp"
 
 namespace dialogue {
 
 // The phone's policy on adb's real calls.
-extern const phone::AdbPort real_adb;
+extern const phone::AdbAccess real_adb;
 
 }  // namespace dialogue

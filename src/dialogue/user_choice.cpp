@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 
 namespace dialogue {
 namespace {

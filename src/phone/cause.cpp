@@ -26,7 +26,7 @@ std::optional<Reason> list_reason(sys::Outcome outcome) {
   return std::nullopt;
 }
 
-Cause cause_of(const AdbPort& adb, Reason reason, const Listed& listed) {
+Cause cause_of(const AdbAccess& adb, Reason reason, const Listed& listed) {
   if (reason == Reason::no_device || reason == Reason::no_apps) {
     // No device adb lists is the phone. Nothing on USB that says more, or a
     // list that cannot be read: the cable, the port, or no phone at all,

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "adb/devices.hpp"
-#include "phone/adb_port.hpp"
+#include "phone/adb_access.hpp"
 #include "phone/packages.hpp"
 #include "system/calls/calls.hpp"
 #include "system/port/port.hpp"
@@ -55,7 +55,7 @@ struct Listed {
 // adb is at fault, and, where no device adb lists is the phone (none, or
 // none with the four), what the computer sees on USB beside the devices
 // adb listed.
-Cause cause_of(const AdbPort& adb, Reason reason, const Listed& listed = {nullptr, 0});
+Cause cause_of(const AdbAccess& adb, Reason reason, const Listed& listed = {nullptr, 0});
 
 // What the way the device list ended says of adb: no value where it listed.
 std::optional<Reason> list_reason(sys::Outcome outcome);

@@ -22,7 +22,7 @@ bool is_left_out(const PhoneChoice& choice, const char* serial) {
 // A device that answers the query with packages, none of them the four, is
 // not the phone. One whose query failed or listed nothing stays: nothing is
 // known of it. A device adb lists with no serial cannot be asked alone.
-bool lacks_the_apps(const AdbPort& adb, const Device& device) {
+bool lacks_the_apps(const AdbAccess& adb, const Device& device) {
   if (device.state != adb::State::ready || device.serial[0] == '\0') return false;
   adb.aim_at(device.serial);
   Listing everything;
@@ -58,7 +58,7 @@ void copy_serial(char* to, const char* serial) {
 
 // The device list, or why adb gave none. Past the list's capacity no
 // device is asked anything: which of them is the phone cannot be told.
-std::optional<Reason> list_devices(const AdbPort& adb, DeviceList& list) {
+std::optional<Reason> list_devices(const AdbAccess& adb, DeviceList& list) {
   list.count = 0;
   if (adb.was_ended()) return Reason::adb_silent;
   if (const auto reason = list_reason(adb.list_devices(list))) return reason;
@@ -74,7 +74,7 @@ struct Look {
 };
 
 // Devices left out at an earlier look stay out, unasked.
-Look choose_once(const AdbPort& adb, PhoneChoice& choice) {
+Look choose_once(const AdbAccess& adb, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
@@ -141,7 +141,7 @@ std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_o
   return std::nullopt;
 }
 
-std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice) {
+std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice) {
   choice.left_out_count = 0;
   Look look = choose_once(adb, choice);
   if (look.cause && look.may_settle) {
@@ -151,7 +151,7 @@ std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice) {
   return look.cause;
 }
 
-std::optional<Cause> cause_if_gone(const AdbPort& adb, const PhoneChoice& choice) {
+std::optional<Cause> cause_if_gone(const AdbAccess& adb, const PhoneChoice& choice) {
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "adb/devices.hpp"
-#include "phone/adb_port.hpp"
+#include "phone/adb_access.hpp"
 #include "phone/cause.hpp"
 
 namespace phone {
@@ -28,13 +28,13 @@ struct PhoneChoice {
 // computer sees on USB says why. A phone plugged in a moment ago, on USB
 // and not listed yet or listed as still connecting, is waited for once;
 // the devices left out are not asked again then.
-std::optional<Cause> choose_phone(const AdbPort& adb, PhoneChoice& choice);
+std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice);
 
 // For a run that is not done: the device list once more, with the devices
 // left out at the start kept out unasked and the phone not asked again.
 // The cause where the phone chosen is no longer there and ready; no value
 // where it is.
-std::optional<Cause> cause_if_gone(const AdbPort& adb, const PhoneChoice& choice);
+std::optional<Cause> cause_if_gone(const AdbAccess& adb, const PhoneChoice& choice);
 
 // The decisions above, on what adb said; the tests' tables feed them.
 

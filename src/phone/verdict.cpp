@@ -9,13 +9,13 @@ namespace {
 // always has enabled packages, and so packages at all, so an empty list of
 // them means the query never really ran: a legacy shell loses the status of
 // one that failed.
-bool read_listing(const AdbPort& adb, const char* query_line, adb::Listing& listing) {
+bool read_listing(const AdbAccess& adb, const char* query_line, adb::Listing& listing) {
   return sys::succeeded(adb.list_packages(query_line, listing)) && listing.packages > 0;
 }
 
 }  // namespace
 
-PhoneState read_phone(const AdbPort& adb, Wanted wanted) {
+PhoneState read_phone(const AdbAccess& adb, Wanted wanted) {
   adb::Listing enabled;
   const bool enabled_read = read_listing(adb, adb::enabled_query.text, enabled);
   if (wanted == Wanted::not_enabled) return {enabled_read, enabled.named};
@@ -39,7 +39,7 @@ Cause cause_on_phone(PackageSet not_as_wanted, const CommandResults& results) {
   return {Reason::unread};
 }
 
-std::optional<Cause> judge(const AdbPort& adb, const PhoneChoice& choice, const PhoneState& state,
+std::optional<Cause> judge(const AdbAccess& adb, const PhoneChoice& choice, const PhoneState& state,
                            const CommandResults& results) {
   if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
   if (state.read && state.not_as_wanted == 0 && results.checked == CheckedResult::done) return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<Cause> judge(const AdbPort& adb, const PhoneChoice& choice, const 
   return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
 }
 
-bool back_after_a_slip(const AdbPort& adb, const PhoneChoice& choice, Cause& cause) {
+bool back_after_a_slip(const AdbAccess& adb, const PhoneChoice& choice, Cause& cause) {
   if (cause.reason != Reason::interface_claimed) return false;
   adb.wait_for_new_devices();
   if (const auto still = cause_if_gone(adb, choice)) {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 #ifdef _WIN32
 #include <windows.h>
 

@@ -27,4 +27,13 @@ constexpr int hex_field(const Char* text, std::size_t width) {
   return value;
 }
 
+// A text that is the field and nothing more, exactly width digits long (a
+// sysfs file's line, a TCP table's column), or -1.
+template <typename Char>
+constexpr int hex_whole(const Char* text, std::size_t width) {
+  // Where the field was read, text holds width characters before its end.
+  const int value = hex_field(text, width);
+  return value >= 0 && text[width] == Char{} ? value : -1;
+}
+
 }  // namespace sys

@@ -1,4 +1,5 @@
-// Waiting a while on the program's own, for the system to catch up.
+// Waiting a while, doing nothing meanwhile: for adb to catch up, or for the
+// user to read the result.
 #pragma once
 
 namespace sys {

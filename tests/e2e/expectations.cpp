@@ -215,8 +215,6 @@ std::size_t lines_naming_adb(const std::string& text) {
   }));
 }
 
-
-
 DeviceLines by_device(const std::string& state) {
   DeviceLines devices;
   bool in_device = false;

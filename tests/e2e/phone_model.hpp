@@ -195,7 +195,6 @@ inline std::string holding_after(int calls, bool away, bool stuck = false) {
          "\n";
 }
 
-
 // What pm prints for each package whose state it sets.
 inline std::string new_states(const std::string& state, const std::vector<std::string>& names,
                        const std::string& line_end = "\n") {

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "system/calls/calls.hpp"
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 #include "system/calls/pass_on.hpp"
 
 namespace sys {

@@ -15,7 +15,7 @@
 #include "system/calls/calls_rules.hpp"
 #include "system/calls/pass_on.hpp"
 #include "system/console/console_mode.hpp"
-#include "system/handle.hpp"
+#include "system/windows/handle.hpp"
 
 namespace sys {
 
@@ -23,7 +23,7 @@ struct Call {
   Handle process;
   Handle job;
   Handle watcher;    // ends a query at its limit while its output is read
-  Handle read_done;  // set once the query's output is no longer read
+  Handle reader_stopped;  // set once the reader no longer reads the output
   Handle reader;     // the thread that reads it
   unsigned limit_ms;
   volatile long timed_out;     // its limit came
@@ -204,16 +204,16 @@ bool past_limit(const Call& call, const HANDLE* objects, DWORD count) {
 // pipe open. The reader tells a cancelled read by the error it met.
 DWORD WINAPI watch(LPVOID argument) {
   Call& call = *static_cast<Call*>(argument);
-  const HANDLE objects[] = {call.process.get(), call.read_done.get()};
+  const HANDLE objects[] = {call.process.get(), call.reader_stopped.get()};
   if (past_limit(call, objects, 2)) {
-    if (WaitForSingleObject(call.read_done.get(), 0) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(call.reader_stopped.get(), 0) == WAIT_OBJECT_0) {
       InterlockedExchange(&call.read_to_end, 1);
     }
     end(call);
   }
-  while (WaitForSingleObject(call.read_done.get(), 0) == WAIT_TIMEOUT) {
+  while (WaitForSingleObject(call.reader_stopped.get(), 0) == WAIT_TIMEOUT) {
     CancelSynchronousIo(call.reader.get());
-    WaitForSingleObject(call.read_done.get(), 50);
+    WaitForSingleObject(call.reader_stopped.get(), 50);
   }
   return 0;
 }
@@ -229,7 +229,7 @@ Outcome finish(Call& call, bool read_cancelled) {
   const bool status_known = ended && GetExitCodeProcess(call.process.get(), &code) != 0;
   call.process.reset();
   call.job.reset();
-  call.read_done.reset();
+  call.reader_stopped.reset();
   call.reader.reset();
   const bool limit_came = call.timed_out != 0;
   const bool cut = limit_came && output_cut({.read_to_end = call.read_to_end != 0,
@@ -287,7 +287,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
   // The call has its own copy: the pipe ends when the call's writers go.
   input.reset();
   // The watcher cancels this thread's read at the limit.
-  call.read_done.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  call.reader_stopped.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   HANDLE reader = nullptr;
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &reader,
                   THREAD_TERMINATE, FALSE, 0);
@@ -295,7 +295,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
   // Without a watcher the call cannot be both read and bounded (waiting
   // first would stall a call whose output fills the pipe), so it counts as
   // not started.
-  if (started && call.read_done.held() && call.reader.held()) {
+  if (started && call.reader_stopped.held() && call.reader.held()) {
     call.watcher.reset(CreateThread(nullptr, 0, watch, &call, 0, nullptr));
   }
   if (!call.watcher.held()) {
@@ -303,7 +303,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
       end(call);
       finish(call, false);
     }
-    call.read_done.reset();
+    call.reader_stopped.reset();
     call.reader.reset();
     return;
   }
@@ -322,7 +322,7 @@ Outcome close_query(Query& query) {
   Call& call = *query.call;
   // The read has stopped: the output was read to its end, or the watcher
   // cancelled it.
-  SetEvent(call.read_done.get());
+  SetEvent(call.reader_stopped.get());
   WaitForSingleObject(call.watcher.get(), INFINITE);
   call.watcher.reset();
   bool read_cancelled = false;

@@ -1,5 +1,5 @@
 // A call's output passed on to the program's own standard output, each
-// platform as its console and terminal allow (calls_posix.cpp,
+// platform as its console and terminal allow (calls_linux.cpp,
 // calls_windows.cpp).
 #pragma once
 

@@ -5,7 +5,7 @@
 
 #include "system/command/command.hpp"
 #include "system/command/command_rules.hpp"
-#include "system/handle.hpp"
+#include "system/windows/handle.hpp"
 
 namespace sys {
 namespace {

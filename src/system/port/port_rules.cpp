@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "system/hex.hpp"
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 
 namespace sys {
 namespace {
@@ -27,11 +27,6 @@ unsigned long decimal(const char* field) {
   return value;
 }
 
-// A field that is exactly one hexadecimal number of its width, or -1.
-int hex_only(const char* field, std::size_t width) {
-  return std::strlen(field) == width ? hex_field(field, width) : -1;
-}
-
 }  // namespace
 
 unsigned long listening_inode(std::FILE* table, unsigned port) {
@@ -51,8 +46,8 @@ unsigned long listening_inode(std::FILE* table, unsigned port) {
     }
     if (count < 10) continue;
     const char* const colon = std::strrchr(fields[1], ':');
-    if (colon == nullptr || hex_only(colon + 1, 4) != static_cast<int>(port) ||
-        hex_only(fields[3], 2) != 0x0A) {
+    if (colon == nullptr || hex_whole(colon + 1, 4) != static_cast<int>(port) ||
+        hex_whole(fields[3], 2) != 0x0A) {
       continue;
     }
     const unsigned long inode = decimal(fields[9]);

@@ -11,7 +11,7 @@
 
 #include "system/port/port.hpp"
 #include "system/port/port_rules.hpp"
-#include "system/system_library.hpp"
+#include "system/windows/system_library.hpp"
 
 namespace sys {
 namespace {
@@ -31,7 +31,6 @@ using GetTable = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULO
 
 // A path Windows allows, with its long form.
 constexpr DWORD path_capacity = 32768;
-
 
 unsigned long listening_pid(GetTable get_table, ULONG family, const TcpLayout& layout,
                             unsigned port) {
@@ -60,7 +59,6 @@ using SetOption = int(WSAAPI*)(SOCKET, int, int, const char*, int);
 using Bind = int(WSAAPI*)(SOCKET, const sockaddr*, int);
 using CloseSocket = int(WSAAPI*)(SOCKET);
 using LastError = int(WSAAPI*)();
-
 
 // The error of a bind of 127.0.0.1 on the port, for its exclusive use; 0
 // where it was bound, -1 where it could not be tried.

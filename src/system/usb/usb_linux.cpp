@@ -36,7 +36,7 @@ int hex_file(const char* folder, const char* entry, std::size_t entry_length, co
              std::size_t width) {
   char line[8];
   if (!line_of(folder, entry, entry_length, file, line, sizeof line)) return -1;
-  return std::strlen(line) == width ? hex_field(line, width) : -1;
+  return hex_whole(line, width);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include <cwchar>
 
-#include "system/hex.hpp"
-#include "system/system_library.hpp"
 #include "system/usb/usb.hpp"
+#include "system/usb/usb_rules.hpp"
+#include "system/windows/system_library.hpp"
 
 namespace sys {
 namespace {
@@ -46,40 +46,6 @@ constexpr DWORD ids_capacity = 4096;
 // A device instance ID's room: MAX_DEVICE_ID_LEN, and its NUL.
 constexpr DWORD instance_capacity = 201;
 
-// The hexadecimal field of the width given after a mark in an ID, or -1.
-int hex_after(const wchar_t* id, const wchar_t* mark, std::size_t width) {
-  const wchar_t* at = std::wcsstr(id, mark);
-  return at == nullptr ? -1 : hex_field(at + std::wcslen(mark), width);
-}
-
-// A node's vendor and product, from its first hardware ID.
-bool identify(const wchar_t* ids, unsigned& vendor, unsigned& product) {
-  const int v = hex_after(ids, L"VID_", 4);
-  const int p = hex_after(ids, L"PID_", 4);
-  if (v < 0 || p < 0) return false;
-  vendor = static_cast<unsigned>(v);
-  product = static_cast<unsigned>(p);
-  return true;
-}
-
-// A node that is an interface says its class in its compatible IDs:
-// USB\Class_ff&SubClass_42&Prot_01. A composite device's own node has none.
-bool interface_kind(const wchar_t* ids, UsbInterface& kind) {
-  for (const wchar_t* id = ids; *id != L'\0'; id += std::wcslen(id) + 1) {
-    const int class_code = hex_after(id, L"Class_", 2);
-    const int subclass = hex_after(id, L"SubClass_", 2);
-    const int protocol = hex_after(id, L"Prot_", 2);
-    if (std::wcsstr(id, L"DevClass_") != nullptr || class_code < 0 || subclass < 0 || protocol < 0) {
-      continue;
-    }
-    kind.class_code = static_cast<unsigned char>(class_code);
-    kind.subclass = static_cast<unsigned char>(subclass);
-    kind.protocol = static_cast<unsigned char>(protocol);
-    return true;
-  }
-  return false;
-}
-
 // A property's strings, ended by two NULs past the size Windows gives: a
 // value stored without its own NULs, or cut short, carries nothing of the
 // node read before.
@@ -108,28 +74,6 @@ bool parent_of(const SetupApi& api, HDEVINFO list, SP_DEVINFO_DATA& node, wchar_
                                             room, &size, 0) != 0;
   id[read && size <= room ? size / sizeof(wchar_t) : 0] = L'\0';
   return read;
-}
-
-// The serial a device's own instance ID ends with, as ASCII: the part after
-// its last backslash (USB\VID_2717&PID_FF48\a1b2c3d4); none where Windows
-// made that part up itself (5&2a3b4c5&0&1), as for a device that gives no
-// serial.
-void serial_of(const wchar_t* instance, char* serial, std::size_t room) {
-  serial[0] = '\0';
-  const wchar_t* const last = std::wcsrchr(instance, L'\\');
-  if (last == nullptr || std::wcschr(last, L'&') != nullptr) return;
-  std::size_t length = 0;
-  for (const wchar_t* c = last + 1; *c != L'\0' && length + 1 < room; ++c) {
-    serial[length++] = *c >= 0x20 && *c < 0x7F ? static_cast<char>(*c) : '?';
-  }
-  serial[length] = '\0';
-}
-
-bool same_id(const wchar_t* a, const wchar_t* b) {
-  const auto folded = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
-  for (; *a != L'\0' && folded(*a) == folded(*b); ++a, ++b) {
-  }
-  return *a == L'\0' && *b == L'\0';
 }
 
 // Whether the node shows an interface of the class: adb finds a phone
@@ -170,7 +114,7 @@ void visit(const SetupApi& api, HDEVINFO list, HDEVINFO with_class, const UsbVis
   for (DWORD i = 0; api.enum_device_info(list, i, &node) != 0; ++i) {
     UsbInterface seen{0, 0, serial, 0, 0, 0, false};
     if (!ids_of(api, list, node, SPDRP_HARDWAREID, ids) || !identify(ids, seen.vendor, seen.product)) continue;
-    const bool of_composite = std::wcsstr(ids, L"&MI_") != nullptr;
+    const bool of_composite = is_of_composite(ids);
     if (!ids_of(api, list, node, SPDRP_COMPATIBLEIDS, ids) || !interface_kind(ids, seen) ||
         !instance_of(api, list, node, instance)) {
       continue;
@@ -188,6 +132,8 @@ void visit(const SetupApi& api, HDEVINFO list, HDEVINFO with_class, const UsbVis
 }  // namespace
 
 bool read_usb_devices(const UsbVisitor& visitor, const InterfaceClass& driver_class) {
+  // Declared before the device lists, so that it goes after them: they are
+  // destroyed by its own function.
   const Library library(L"setupapi.dll");
   if (!library.held()) return false;
   const SetupApi api{function_of<GetClassDevs>(library.get(), "SetupDiGetClassDevsW"),

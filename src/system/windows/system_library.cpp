@@ -1,4 +1,4 @@
-#include "system/system_library.hpp"
+#include "system/windows/system_library.hpp"
 
 namespace sys {
 

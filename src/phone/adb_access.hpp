@@ -1,5 +1,6 @@
-// adb as the phone's policy reaches it: the programs fill it with adb's
-// real calls, the tests with tables.
+// The phone's policy's way to adb, a struct of functions: the programs fill
+// it with adb's real calls, the tests with tables. "Port" elsewhere is adb's
+// TCP port alone.
 #pragma once
 
 #include "adb/devices.hpp"
@@ -10,7 +11,7 @@
 
 namespace phone {
 
-struct AdbPort {
+struct AdbAccess {
   // The device list: what it listed, and how its call ended.
   sys::Outcome (*list_devices)(adb::DeviceList& list);
   // A quiet pm listing (adb/queries.hpp) of the device adb is aimed at, read

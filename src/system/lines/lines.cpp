@@ -1,4 +1,4 @@
-#include "system/calls/lines.hpp"
+#include "system/lines/lines.hpp"
 
 namespace sys {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "system/handle.hpp"
+#include "system/windows/handle.hpp"
 
 namespace sys {
 

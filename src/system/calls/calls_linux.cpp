@@ -1,4 +1,4 @@
-// Calls on POSIX: each in a process group of its own, so that the shell and
+// Calls on Linux: each in a process group of its own, so that the shell and
 // whatever it started can be ended together; the terminal, when the program
 // has one, hands that group the keyboard for the call, so that Ctrl+C and
 // Ctrl+Z reach the call as they would from a shell.

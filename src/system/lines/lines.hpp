@@ -1,3 +1,5 @@
+// Lines of text as the program reads them (a command's output, the kernel's
+// tables), and the white space it skips there and in the user's answer.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,0 @@
-#pragma once
-
-namespace dialogue {
-
-void sleep_ms(unsigned milliseconds);
-
-}  // namespace dialogue
