@@ -130,6 +130,11 @@ void write_utf16(const std::string& path, const std::string& text) {
   for (const char c : text) out << c << '\0';
 }
 
+// The first process of a new server starts Wine's services, some 1.5 s of
+// CPU, and the SetupAPI the exe reads a case's devices with needs none of
+// them: a case's own prefix runs without them.
+const char without_services[] = "WINEDLLOVERRIDES=wineboot.exe=d";
+
 // A prefix of the case's own, so that its devices are seen by it alone: the
 // shared prefix's files linked, its registry copied, the fixture imported.
 std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& usb) {
@@ -147,10 +152,11 @@ std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& us
   // A server of the prefix's own, started apart from the case's pipes, as
   // the shared prefix has one: a server the program's Wine started would
   // hold its output open. It goes a few seconds after its last program.
-  const std::string env = "WINEPREFIX='" + prefix + "' WINEDEBUG=-all ";
+  // Wine's services do not run there (see without_services).
+  const std::string env = "WINEPREFIX='" + prefix + "' WINEDEBUG=-all " + without_services + " ";
   const std::string import = env + std::filesystem::path(WINE).parent_path().string() +
                              "/wineserver -p5 </dev/null >/dev/null 2>&1 && " + env + WINE +
-                             " regedit /S 'Z:" + dir + "/devices.reg' </dev/null >/dev/null 2>&1";
+                             " 'C:\\windows\\regedit.exe' /S 'Z:" + dir + "/devices.reg' </dev/null >/dev/null 2>&1";
   if (std::system(import.c_str()) != 0) throw std::runtime_error("regedit failed");
   return prefix;
 }
@@ -194,6 +200,7 @@ Launch prepare(const std::string& dir, const Setup& setup) {
     for (std::string& entry : launch.env) {
       if (entry.rfind("WINEPREFIX=", 0) == 0) entry = "WINEPREFIX=" + prefix_with(dir, setup.usb);
     }
+    launch.env.emplace_back(without_services);
   }
   return launch;
 }
