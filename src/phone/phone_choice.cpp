@@ -79,7 +79,7 @@ Look choose_once(const AdbAccess& adb, PhoneChoice& choice) {
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
-    if (device.serial[0] != '\0' && is_left_out(choice, device.serial)) return true;
+    if (is_left_out(choice, device.serial)) return true;
     if (!lacks_the_apps(adb, device)) return false;
     if (choice.left_out_count < devices_capacity) {
       copy_serial(choice.left_out[choice.left_out_count++], device.serial);

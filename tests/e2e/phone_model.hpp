@@ -78,8 +78,11 @@ inline Setup with_usb(Setup setup, std::vector<UsbDevice> usb) {
   return setup;
 }
 
-// A tablet of another maker's, as adb and USB name it.
+// A tablet of another maker's, as adb and USB name it; with debugging on and
+// none of the four, as the model lists it and as USB shows it.
 inline const std::string tablet_serial = "R52N70ABC";
+inline const std::string tablet = "device " + tablet_serial + "\n" + android_packages;
+inline const UsbDevice tablet_on_usb{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial};
 
 // USB devices that are no phone: storage behind a hub, of many kinds.
 inline std::vector<UsbDevice> other_usb_devices(int count) {

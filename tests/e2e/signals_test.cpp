@@ -248,28 +248,36 @@ std::vector<pid_t> adb_processes(const std::string& dir) {
   return found;
 }
 
+// The shell starts the program, whose device check, which has the keyboard,
+// is slow enough to be stopped within the limit given; then another program
+// stops that call (SIGSTOP to its process group, put in group).
+void stop_the_device_check(const std::string& dir, int limit, Process& run, pid_t& group) {
+  Launch launch = prepare(dir, with_limit({O, "slow_list 2\n" + phone()}, limit));
+  const std::string program = launch.argv.front();
+  run = start_interactive_shell(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, program + "\r");
+  ASSERT_TRUE(logged(dir + "/adb.log", "devices", 20s));
+  std::vector<pid_t> calls;
+  for (int i = 0; i < 100 && calls.empty(); ++i) {
+    calls = adb_processes(dir);
+    if (calls.empty()) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(calls.size(), 1U);
+  group = getpgid(calls.front());
+  ASSERT_GT(group, 0);
+  ASSERT_EQ(kill(-group, SIGSTOP), 0);
+}
+
 // Another program stops a call (SIGSTOP to its process group) and lets it
 // go on a second later: the terminal had no part in it, so neither the
 // program nor the user's job stops, and the run goes through within the
 // call's limit.
 TEST(StoppedByAnotherProgram, OnlyTheCallWaits) {
   TempDir dir;
-  // The device check, which has the keyboard, is slow enough to be stopped.
-  Launch launch = prepare(dir.path(), with_limit({O, "slow_list 2\n" + phone()}, 5));
-  const std::string program = launch.argv.front();
-  Process run = start_interactive_shell(launch);
-  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
-  send(run, program + "\r");
-  ASSERT_TRUE(logged(dir.path() + "/adb.log", "devices", 20s));
-  std::vector<pid_t> calls;
-  for (int i = 0; i < 100 && calls.empty(); ++i) {
-    calls = adb_processes(dir.path());
-    if (calls.empty()) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_EQ(calls.size(), 1U);
-  const pid_t group = getpgid(calls.front());
-  ASSERT_GT(group, 0);
-  ASSERT_EQ(kill(-group, SIGSTOP), 0);
+  Process run;
+  pid_t group = 0;
+  ASSERT_NO_FATAL_FAILURE(stop_the_device_check(dir.path(), 5, run, group));
   std::this_thread::sleep_for(1s);
   ASSERT_EQ(kill(-group, SIGCONT), 0);
   ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
@@ -290,21 +298,9 @@ TEST(StoppedByAnotherProgram, OnlyTheCallWaits) {
 // run at once, as it does while a call runs, long before the call's limit.
 TEST(StoppedByAnotherProgram, CtrlCStillEndsTheRun) {
   TempDir dir;
-  Launch launch = prepare(dir.path(), with_limit({O, "slow_list 2\n" + phone()}, 60));
-  const std::string program = launch.argv.front();
-  Process run = start_interactive_shell(launch);
-  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
-  send(run, program + "\r");
-  ASSERT_TRUE(logged(dir.path() + "/adb.log", "devices", 20s));
-  std::vector<pid_t> calls;
-  for (int i = 0; i < 100 && calls.empty(); ++i) {
-    calls = adb_processes(dir.path());
-    if (calls.empty()) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_EQ(calls.size(), 1U);
-  const pid_t group = getpgid(calls.front());
-  ASSERT_GT(group, 0);
-  ASSERT_EQ(kill(-group, SIGSTOP), 0);
+  Process run;
+  pid_t group = 0;
+  ASSERT_NO_FATAL_FAILURE(stop_the_device_check(dir.path(), 60, run, group));
   std::this_thread::sleep_for(500ms);
   const std::size_t typed_at = run.out.size();
   send(run, "\x03");

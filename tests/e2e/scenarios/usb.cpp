@@ -36,11 +36,7 @@ std::vector<Scenario> beside_others() {
   const Beside others[] = {
       {"mumu", emulator_at(mumu_serial), {}, {keyboard}, Platforms::native},
       {"nox", emulator_at(nox_serial), {}, {keyboard}, Platforms::native},
-      {"a_tablet",
-       "device " + tablet_serial + "\n" + android_packages,
-       {tablet_serial},
-       {{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial}},
-       Platforms::both},
+      {"a_tablet", tablet, {tablet_serial}, {tablet_on_usb}, Platforms::both},
   };
   std::vector<Scenario> rows;
   // The rows' names, made here, for as long as the rows are there.
@@ -69,10 +65,8 @@ std::vector<Scenario> beside_others() {
   }
   // The restore program's choice is the same.
   rows.push_back(native_only(not_started("restore_stops_when_debugging_is_off_beside_a_tablet",
-                                         with_usb({R, "device " + tablet_serial + "\n" + android_packages +
-                                                          in_state(optimised_phone(), "unplugged")},
-                                                  {{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial},
-                                                   {0x2717, 0xff40, {mtp}, true, phone_serial}}),
+                                         with_usb({R, tablet + in_state(optimised_phone(), "unplugged")},
+                                                  {tablet_on_usb, {0x2717, 0xff40, {mtp}, true, phone_serial}}),
                                          {reason_debugging_off, {}}, {.asked = {tablet_serial}})));
   return rows;
 }
@@ -143,8 +137,7 @@ std::vector<Scenario> usb_scenarios() {
       // Another maker's tablet, debugging on, listed by adb and left out:
       // when the phone is gone, the tablet on USB is not why.
       gone_mid_run("fails_when_the_phone_is_gone_beside_a_listed_tablet",
-                   with_usb({O, phone() + "device " + tablet_serial + "\n" + android_packages},
-                            {{0x04e8, 0x6860, {mtp, debugging}, true, tablet_serial}}),
+                   with_usb({O, phone() + tablet}, {tablet_on_usb}),
                    {reason_no_device, {}}, {phone_serial, tablet_serial}),
       // A phone shop's hub: the phone among eighty other devices is seen.
       not_started("stops_when_debugging_is_off_among_eighty_devices",
