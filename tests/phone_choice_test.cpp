@@ -2,6 +2,7 @@
 // choice among the devices adb lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -168,6 +169,72 @@ TEST(ChoosePhone, JudgesEveryDeviceOnce) {
     EXPECT_EQ(table.waits, c.waits) << c.name;
     if (!reason) {
       EXPECT_EQ(table.aimed, std::string(known.phone)) << c.name << ": every later call goes to the phone";
+    }
+  }
+  current = nullptr;
+}
+
+struct GoneCase {
+  const char* name;
+  AdbTable adb;  // as adb answers when the run is not done
+  std::optional<Reason> reason;
+  std::vector<std::string> asked;
+  const char* phone = "8a7c1d2e";  // the serial of the phone chosen
+};
+
+// For a run that is not done: whether the phone chosen is still there and
+// ready, by its serial, whatever else was plugged in meanwhile; and every
+// later call aimed at it, whichever devices were asked.
+TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
+  const auto tablet = std::pair<std::string, adb::State>{"R52N70ABC", adb::State::ready};
+  const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
+  const auto left_out = std::pair<std::string, adb::State>{"192.168.31.20:5555", adb::State::ready};
+  const std::pair<std::string, adb::State> no_serial{"", adb::State::ready};
+  const usb::SeenDevice phone_on_usb{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial};
+  const GoneCase cases[] = {
+      {"there", {.devices = {the_phone}}, std::nullopt, {}},
+      {"there_beside_the_one_left_out", {.devices = {left_out, the_phone}}, std::nullopt, {}},
+      {"there_beside_a_new_tablet", {.devices = {tablet, the_phone}}, std::nullopt, {tablet.first}},
+      {"there_beside_a_new_phone", {.devices = {the_phone, second}, .with_apps = {second.first}},
+       Reason::several, {second.first}},
+      {"unauthorized_now", {.devices = {{phone_serial, adb::State::unauthorized}}}, Reason::unauthorized, {}},
+      {"gone_beside_a_new_tablet", {.devices = {tablet}}, Reason::no_device, {tablet.first}},
+      // Another phone with the four, alone: never taken for the phone.
+      {"gone_beside_a_new_phone", {.devices = {second}, .with_apps = {second.first}}, Reason::no_device,
+       {second.first}},
+      {"gone_and_held_beside_a_new_phone",
+       {.devices = {second}, .with_apps = {second.first}, .usb = {phone_on_usb}}, Reason::interface_claimed,
+       {second.first}},
+      {"gone_beside_a_new_unauthorized_device", {.devices = {{"y", adb::State::unauthorized}}},
+       Reason::no_device, {}},
+      {"gone_beside_a_new_device_whose_query_fails", {.devices = {{"x", adb::State::ready}}, .failing = {"x"}},
+       Reason::no_device, {"x"}},
+      // A phone without a serial, chosen alone: not beside anything new.
+      {"no_serial_there", {.devices = {no_serial}}, std::nullopt, {}, ""},
+      {"no_serial_beside_a_new_tablet", {.devices = {no_serial, tablet}}, Reason::several, {tablet.first}, ""},
+      {"no_serial_beside_an_emulator", {.devices = {no_serial}, .emulators = 1}, Reason::several, {}, ""},
+      {"no_serial_gone_beside_a_new_phone", {.devices = {second}, .with_apps = {second.first}}, Reason::no_device,
+       {second.first}, ""},
+  };
+  for (const GoneCase& c : cases) {
+    AdbTable table = c.adb;
+    current = &table;
+    static phone::PhoneChoice known;
+    known.left_out_count = 1;
+    std::snprintf(known.left_out[0], sizeof known.left_out[0], "%s", left_out.first.c_str());
+    std::snprintf(known.phone, sizeof known.phone, "%s", c.phone);
+    table.aimed = c.phone;
+    const std::optional<phone::Cause> cause = phone::cause_if_gone(table_adb, known);
+    EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
+    EXPECT_EQ(table.asked, c.asked) << c.name;
+    EXPECT_EQ(table.aimed, c.phone) << c.name << ": every later call goes to the phone chosen";
+    // A device asked and left out now is not asked again.
+    table.asked.clear();
+    (void)phone::cause_if_gone(table_adb, known);
+    for (const std::string& serial : c.asked) {
+      const bool has_apps = table.with_apps.count(serial) != 0 || table.failing.count(serial) != 0;
+      EXPECT_EQ(std::count(table.asked.begin(), table.asked.end(), serial), has_apps ? 1 : 0)
+          << c.name << ": " << serial;
     }
   }
   current = nullptr;

@@ -12,11 +12,21 @@ using adb::DeviceList;
 using adb::devices_capacity;
 using adb::Listing;
 
+void copy_serial(char* to, const char* serial) {
+  std::memcpy(to, serial, std::strlen(serial) + 1);
+}
+
 bool is_left_out(const PhoneChoice& choice, const char* serial) {
   for (std::size_t i = 0; i < choice.left_out_count; ++i) {
     if (std::strcmp(choice.left_out[i], serial) == 0) return true;
   }
   return false;
+}
+
+// Past the list's capacity a device is left out all the same, only asked
+// again at a later look.
+void note_left_out(PhoneChoice& choice, const char* serial) {
+  if (choice.left_out_count < devices_capacity) copy_serial(choice.left_out[choice.left_out_count++], serial);
 }
 
 // A device that answers the query with packages, none of them the four, is
@@ -52,9 +62,6 @@ std::size_t leave_out(DeviceList& list, NotThePhone not_the_phone) {
   return listed;
 }
 
-void copy_serial(char* to, const char* serial) {
-  std::memcpy(to, serial, std::strlen(serial) + 1);
-}
 
 // The device list, or why adb gave none. Past the list's capacity no
 // device is asked anything: which of them is the phone cannot be told.
@@ -81,9 +88,7 @@ Look choose_once(const AdbAccess& adb, PhoneChoice& choice) {
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
     if (is_left_out(choice, device.serial)) return true;
     if (!lacks_the_apps(adb, device)) return false;
-    if (choice.left_out_count < devices_capacity) {
-      copy_serial(choice.left_out[choice.left_out_count++], device.serial);
-    }
+    note_left_out(choice, device.serial);
     return true;
   });
   if (adb.was_ended()) return {cause_of(adb, Reason::adb_silent), false};
@@ -151,17 +156,33 @@ std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice) {
   return look.cause;
 }
 
-std::optional<Cause> cause_if_gone(const AdbAccess& adb, const PhoneChoice& choice) {
+std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice) {
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, choice.phone) == 0;
-    return is_left_out(choice, device.serial) || (!is_phone && lacks_the_apps(adb, device));
+    if (is_left_out(choice, device.serial)) return true;
+    if (is_phone || !lacks_the_apps(adb, device)) return false;
+    note_left_out(choice, device.serial);
+    return true;
   });
+  // Asking a device aims adb at it; whatever comes of this look, every later
+  // call goes to the phone chosen, and to no other device.
+  adb.aim_at(choice.phone);
   if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
-  // None left: the phone is gone, as it had the apps when the run began.
-  // Whatever else is attached now was there, or not, when it was aimed at.
-  if (const auto reason = devices_reason(summarise(list), false, false)) {
+  const DevicesLeft devices = summarise(list);
+  // The one device left is the phone only by its serial: another phone
+  // plugged in meanwhile has the four apps too, and a new device's state
+  // says nothing of the phone's. None left: the phone is gone, as it had
+  // the apps when the run began.
+  const bool one_left = devices.attached != Attached::none && devices.attached != Attached::several;
+  if (one_left && std::strcmp(devices.serial, choice.phone) != 0) {
+    return cause_of(adb, Reason::no_device, {list.items, listed});
+  }
+  // A phone without a serial is adb's to pick only while nothing else is
+  // attached, as when it was chosen.
+  const bool others_attached = listed > list.count || list.emulators > 0;
+  if (const auto reason = devices_reason(devices, false, others_attached)) {
     return cause_of(adb, *reason, {list.items, listed});
   }
   return std::nullopt;

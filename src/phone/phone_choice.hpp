@@ -31,10 +31,12 @@ struct PhoneChoice {
 std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice);
 
 // For a run that is not done: the device list once more, with the devices
-// left out at the start kept out unasked and the phone not asked again.
-// The cause where the phone chosen is no longer there and ready; no value
-// where it is.
-std::optional<Cause> cause_if_gone(const AdbAccess& adb, const PhoneChoice& choice);
+// left out before kept out unasked and the phone not asked again; a device
+// attached since is asked, and left out for good where it lacks the four.
+// The cause where the phone chosen is no longer there and ready, or not the
+// one device left; no value where it is. Either way every later adb call
+// goes to the phone chosen.
+std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice);
 
 // The decisions above, on what adb said; the tests' tables feed them.
 

@@ -39,7 +39,7 @@ Cause cause_on_phone(PackageSet not_as_wanted, const CommandResults& results) {
   return {Reason::unread};
 }
 
-std::optional<Cause> judge(const AdbAccess& adb, const PhoneChoice& choice, const PhoneState& state,
+std::optional<Cause> judge(const AdbAccess& adb, PhoneChoice& choice, const PhoneState& state,
                            const CommandResults& results) {
   if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
   if (state.read && state.not_as_wanted == 0 && results.checked == CheckedResult::done) return std::nullopt;
@@ -49,7 +49,7 @@ std::optional<Cause> judge(const AdbAccess& adb, const PhoneChoice& choice, cons
   return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
 }
 
-bool back_after_a_slip(const AdbAccess& adb, const PhoneChoice& choice, Cause& cause) {
+bool back_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, Cause& cause) {
   if (cause.reason != Reason::interface_claimed) return false;
   adb.wait_for_new_devices();
   if (const auto still = cause_if_gone(adb, choice)) {

@@ -51,7 +51,7 @@ struct CommandResults {
 
 // The verdict on a run that went on: no value where the work is done,
 // otherwise its cause.
-std::optional<Cause> judge(const AdbAccess& adb, const PhoneChoice& choice, const PhoneState& state,
+std::optional<Cause> judge(const AdbAccess& adb, PhoneChoice& choice, const PhoneState& state,
                            const CommandResults& results);
 
 // A phone that slipped off USB during the final reads (a loose cable, a
@@ -60,7 +60,7 @@ std::optional<Cause> judge(const AdbAccess& adb, const PhoneChoice& choice, cons
 // waits once and lists the devices again. True where the phone chosen is
 // listed again and ready: its state is then to be read again, and nothing
 // sent to it again. Otherwise cause says why not, as things stand then.
-bool back_after_a_slip(const AdbAccess& adb, const PhoneChoice& choice, Cause& cause);
+bool back_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, Cause& cause);
 
 // Where the phone is still there and ready, the cause lies on it: a refusal
 // only for packages the phone answered itself.

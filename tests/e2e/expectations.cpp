@@ -227,8 +227,10 @@ DeviceLines by_device(const std::string& state) {
       in_device = true;
       in_phone = serial == phone_serial || serial == "-";
     }
-    // What comes before the first device describes adb itself.
-    if (in_device) (in_phone ? devices.phone : devices.others).push_back(line);
+    // What comes before the first device describes adb itself; when adb
+    // lists a device is adb's, not the device's.
+    const bool attachment = word == "arrives_after" || word == "back_after" || word == "listed_as";
+    if (in_device && !attachment) (in_phone ? devices.phone : devices.others).push_back(line);
   }
   std::sort(devices.others.begin(), devices.others.end());
   return devices;

@@ -71,24 +71,78 @@ std::vector<Scenario> beside_others() {
   return rows;
 }
 
-// The optimiser's calls up to its last command, which the phone answers
-// before it slips off, and the two final reads that then reach nowhere.
-std::vector<std::string> calls_until_the_slip() {
+// A program's calls up to the slip: the phone answers its first commands,
+// the rest and the final reads reach nowhere; then where the phone is, and
+// a moment later once more.
+std::vector<std::string> calls_until_the_slip(ProgramKind program, std::size_t answered) {
   std::vector<std::string> calls = {"devices", "devices", phone_serial + ": shell pm list packages -u --user 0"};
-  for (const std::string& command : optimiser_commands) calls.push_back(phone_serial + ": " + command);
-  calls.push_back(std::string("nowhere: shell ls -d ") + ad_folder);
-  calls.emplace_back("nowhere: shell pm list packages -e --user 0");
-  // Where the phone is, and a moment later once more.
+  std::vector<std::string> aimed = program == R ? restore_commands() : optimiser_commands;
+  if (program == O) aimed.push_back(std::string("shell ls -d ") + ad_folder);
+  const std::vector<std::string>& reads = program == R ? restore_queries : optimiser_queries;
+  aimed.insert(aimed.end(), reads.begin(), reads.end());
+  for (std::size_t i = 0; i < aimed.size(); ++i) {
+    calls.push_back((i < answered ? phone_serial : std::string("nowhere")) + ": " + aimed[i]);
+  }
   calls.emplace_back("devices");
   calls.emplace_back("devices");
   return calls;
 }
 
+// The phone's debugging interface, still on USB while adb lists nothing of
+// the phone.
+const UsbDevice phone_on_usb{0x2717, 0xff48, {mtp, debugging}, true, phone_serial};
+
 // Slipped off USB as the last command ends, the phone's debugging interface
 // still on USB.
 Setup slipping(const std::string& after_the_slip) {
-  return with_usb({O, phone("eeee", "unplug_after 6\n" + after_the_slip)},
-                  {{0x2717, 0xff48, {mtp, debugging}, true, phone_serial}});
+  return with_usb({O, phone("eeee", "unplug_after 6\n" + after_the_slip)}, {phone_on_usb});
+}
+
+// A device plugged in while the phone is away, listed from the device list
+// that follows the wait.
+std::string plugged_in_during_the_slip(const std::string& device) { return device + "arrives_after 3\n"; }
+
+// The slip rows with another device plugged in meanwhile: every later read
+// goes to the phone chosen, and no other device is judged in its place.
+std::vector<Scenario> slips_beside_a_new_device() {
+  const std::string ad_folder_check = phone_serial + ": shell ls -d " + ad_folder;
+  const UsbDevice second_on_usb{0x2717, 0xff48, {mtp, debugging}, true, second_serial};
+  return {
+      // The cable slips before the folder's removal, a tablet is plugged in
+      // meanwhile, and the phone is back: the phone still has the folder.
+      native_only(failed("fails_when_a_tablet_is_plugged_in_during_a_slip",
+                         with_usb({O, phone("eeee", "unplug_after 5\nback_after 1\n") +
+                                          plugged_in_during_the_slip(tablet)},
+                                  {phone_on_usb, tablet_on_usb}),
+                         {reason_folder, {}},
+                         {.errors = phone_gone_error,
+                          .folder_left = true,
+                          .calls = joined(calls_until_the_slip(O, 4),
+                                          {tablet_serial + ": shell pm list packages -u --user 0", ad_folder_check,
+                                           phone_serial + ": shell pm list packages -e --user 0", "devices"})})),
+      // Another Xiaomi phone, with the four, while the phone stays away.
+      native_only(failed("fails_when_another_phone_is_plugged_in_during_a_slip",
+                         with_usb({O, phone("eeee", "unplug_after 5\n") + plugged_in_during_the_slip(second_phone)},
+                                  {phone_on_usb, second_on_usb}),
+                         {reason_interface_claimed, {}},
+                         {.errors = phone_gone_error,
+                          .folder_left = true,
+                          .calls = joined(calls_until_the_slip(O, 4),
+                                          {second_serial + ": shell pm list packages -u --user 0"})})),
+      // The restore program, two apps brought back before the slip.
+      native_only(failed("restore_fails_when_a_tablet_is_plugged_in_during_a_slip",
+                         with_usb({R, optimised_phone("dddd", "unplug_after 5\nback_after 1\n") +
+                                          plugged_in_during_the_slip(tablet)},
+                                  {phone_on_usb, tablet_on_usb}),
+                         {reason_unknown, {}},
+                         {.phone_output = restored({all_four[0], all_four[1]}),
+                          .errors = times(4, phone_gone_error),
+                          .after = "eedd",
+                          .calls = joined(calls_until_the_slip(R, 4),
+                                          {tablet_serial + ": shell pm list packages -u --user 0",
+                                           phone_serial + ": shell pm list packages -e --user 0",
+                                           phone_serial + ": shell pm list packages -u --user 0", "devices"})})),
+  };
 }
 
 }  // namespace
@@ -98,12 +152,12 @@ std::vector<Scenario> usb_scenarios() {
       // Back a moment later: the phone's state is read again, and nothing
       // more is sent to it.
       native_only(done("optimises_a_phone_back_after_a_slip", slipping("back_after 1\n"),
-                       {.calls = joined(calls_until_the_slip(),
+                       {.calls = joined(calls_until_the_slip(O, 5),
                                         {phone_serial + ": shell ls -d " + ad_folder,
                                          phone_serial + ": shell pm list packages -e --user 0"})})),
       // Still away: the reason is the one its interface on USB gives.
       native_only(failed("fails_when_the_phone_stays_away_after_a_slip", slipping(""),
-                         {reason_interface_claimed, {}}, {.calls = calls_until_the_slip()})),
+                         {reason_interface_claimed, {}}, {.calls = calls_until_the_slip(O, 5)})),
       not_started("stops_when_debugging_is_off",
                   with_usb({O, in_state(phone(), "unplugged")}, {{0x2717, 0xff40, {mtp}}}),
                   {reason_debugging_off, {}}),
@@ -158,6 +212,7 @@ std::vector<Scenario> usb_scenarios() {
                               {O, in_state(phone(), "no_permissions")}, {reason_no_permissions, {}})),
   };
   for (Scenario& s : beside_others()) rows.push_back(std::move(s));
+  for (Scenario& s : slips_beside_a_new_device()) rows.push_back(std::move(s));
   return rows;
 }
 
