@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -163,6 +164,53 @@ TEST_P(Dialogue, RunsAsTheTranscriptShows) {
     EXPECT_EQ(left, std::vector<std::string>{}) << "a call's processes outlived it";
   }
 }
+
+#ifdef WINE
+// A row passes Windows' rules only where the checker read the program's own
+// calls and said so: a check that did not happen is no proof.
+TEST(TraceCheck, FailsClosed) {
+  struct CheckCase {
+    const char* name;
+    const char* programs;  // the exes the runs started, a line each
+    const char* trace;     // null: no trace at all
+    std::string checker;
+    const char* said;  // in the words; empty: clean
+  };
+  TempDir dir;
+  const std::string not_runnable = dir.path() + "/not-runnable";
+  std::filesystem::copy_file(CHECK_TRACE, not_runnable);
+  std::filesystem::permissions(not_runnable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string killed = dir.path() + "/killed";
+  std::ofstream(killed) << "#!/bin/sh\nkill -9 $$\n";
+  std::filesystem::permissions(killed, std::filesystem::perms::owner_all);
+  const char program_calls[] =
+      "0108:0110:trace:loaddll:build_module Loaded L\"Z:\\\\tmp\\\\miui-optimiser.exe\" at 0000000140000000: "
+      "native\n"
+      "0108:010c:Call KERNEL32.WriteFile(00000018,00c93480,00000010,00217278,00000000) ret=22829de10\n"
+      "0108:010c:Ret  KERNEL32.WriteFile() retval=00000001 ret=22829de10\n";
+  const CheckCase cases[] = {
+      {"clean", "miui-optimiser.exe\n", program_calls, CHECK_TRACE, ""},
+      {"no_program_started", "", program_calls, CHECK_TRACE, "nothing was checked"},
+      {"no_trace", "miui-optimiser.exe\n", nullptr, CHECK_TRACE, "no trace at"},
+      {"an_empty_trace", "miui-optimiser.exe\n", "", CHECK_TRACE, "nothing was checked"},
+      {"another_programs_calls", "miui-restore.exe\n", program_calls, CHECK_TRACE, "nothing was checked"},
+      {"a_checker_that_cannot_start", "miui-optimiser.exe\n", program_calls, not_runnable, "could not be started"},
+      {"a_checker_killed", "miui-optimiser.exe\n", program_calls, killed, "killed by signal 9"},
+  };
+  for (const CheckCase& c : cases) {
+    const std::string run = dir.path() + "/" + c.name;
+    std::filesystem::create_directories(run);
+    std::ofstream(run + "/wine.programs") << c.programs;
+    if (c.trace != nullptr) std::ofstream(run + "/wine.trace") << c.trace;
+    const std::string words = trace_faults_by(c.checker, run);
+    if (std::string(c.said).empty()) {
+      EXPECT_EQ(words, "") << c.name;
+    } else {
+      EXPECT_NE(words.find(c.said), std::string::npos) << c.name << ": " << words;
+    }
+  }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Programs, ShippedExe, testing::Values(O, R),
                          [](const testing::TestParamInfo<ProgramKind>& p) {

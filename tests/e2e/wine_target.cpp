@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <sys/personality.h>
 #include <sys/wait.h>
 
+#include "e2e/support.hpp"
 #include "e2e/target.hpp"
 
 namespace e2e {
@@ -161,8 +164,18 @@ std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& us
   return prefix;
 }
 
-// Where Wine's trace of the runs prepared in dir goes.
+// Where Wine's trace of the runs prepared in dir goes, and the exes those
+// runs start, one a line, whose calls the trace must show.
 std::string trace_file(const std::string& dir) { return dir + "/wine.trace"; }
+std::string programs_file(const std::string& dir) { return dir + "/wine.programs"; }
+
+void note_program(const std::string& dir, const std::string& name) {
+  const std::vector<std::string> noted = lines_of(read_file(programs_file(dir)));
+  for (const std::string& program : noted) {
+    if (program == name) return;
+  }
+  std::ofstream(programs_file(dir), std::ios::app) << name << "\n";
+}
 
 }  // namespace
 
@@ -185,6 +198,7 @@ Launch prepare(const std::string& dir, const Setup& setup) {
                 {std::string("HOME=") + (home ? home : "/tmp"), "WINEPREFIX=" WINE_PREFIX,
                  "WINEDEBUG=-all,+pid,+relay,+loaddll", "PATH=/usr/bin:/bin"}};
   launch.system_trace = trace_file(dir);
+  note_program(dir, name);
   // Wine hands its own environment on to the Windows program, but for
   // COMSPEC, which it sets itself: the launcher gives the program that one.
   for (const std::string& entry : setup.env) {
@@ -205,13 +219,30 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   return launch;
 }
 
-std::string trace_faults(const std::string& dir) {
-  if (!std::filesystem::exists(trace_file(dir))) return "";
-  Process check = start({{CHECK_TRACE, trace_file(dir)}, dir, {"PATH=/usr/bin:/bin"}});
-  if (!wait_for_exit(check, std::chrono::seconds(60))) return "check-trace did not end";
-  if (WIFEXITED(check.wait_status) && WEXITSTATUS(check.wait_status) == 0) return "";
-  return check.out + check.err;
+// Only the checker's clean answer on a trace of the programs' own calls is
+// clean: a check that did not happen proves nothing.
+std::string trace_faults_by(const std::string& checker, const std::string& dir) {
+  const std::vector<std::string> programs = lines_of(read_file(programs_file(dir)));
+  if (programs.empty()) return "no program was started under Wine's trace in " + dir + ": nothing was checked";
+  if (!std::filesystem::exists(trace_file(dir))) return "no trace at " + trace_file(dir) + ": nothing was checked";
+  std::vector<std::string> argv = {checker};
+  for (const std::string& program : programs) argv.insert(argv.end(), {"--program", program});
+  argv.push_back(trace_file(dir));
+  Process check = start({argv, dir, {"PATH=/usr/bin:/bin"}});
+  if (!wait_for_exit(check, std::chrono::seconds(60))) return "check-trace did not end within a minute";
+  const std::string words = check.out + check.err;
+  if (WIFSIGNALED(check.wait_status)) {
+    return "check-trace was killed by signal " + std::to_string(WTERMSIG(check.wait_status)) + ": " + words;
+  }
+  const int status = WEXITSTATUS(check.wait_status);
+  if (status == 0) return "";
+  if (status == 1 && !words.empty()) return words;
+  // The harness's child ends so where it cannot run the checker.
+  if (status == 127) return "check-trace could not be started: " + checker;
+  return "check-trace ended with status " + std::to_string(status) + ", nothing was checked: " + words;
 }
+
+std::string trace_faults(const std::string& dir) { return trace_faults_by(CHECK_TRACE, dir); }
 
 const bool exe_under_wine = true;
 const bool names_port_holders = false;

@@ -20,13 +20,18 @@ READ_RETURNS = "0108:010c:Ret  KERNEL32.ReadFile() retval=00000001 ret=22829de10
 PEEK = "0108:0128:Call KERNEL32.PeekNamedPipe(00000018,00000000,00000000,00000000,012afd8c,00000000) ret=140004232"
 PEEK_RETURNS = "0108:0128:Ret  KERNEL32.PeekNamedPipe() retval=00000001 ret=140004232"
 
+# How each fault's words end: a call behind a pending synchronous one, and a
+# synchronous one whose line comes after another thread's pending call.
+HELD = ": Windows holds the call until it returns"
+EITHER = ": Windows holds whichever reaches the pipe second until the other returns"
+
 # Each row: a name, the trace, and the faults' words (empty: clean).
 ROWS = [
     (
         "a_peek_behind_a_pending_read",
         trace(READ, PEEK, PEEK_RETURNS, READ_RETURNS),
         ["line 2: process 0108: thread 0128 calls PeekNamedPipe on handle 0x18 while thread 010c's "
-         "synchronous ReadFile on it (line 1) is pending"],
+         "synchronous ReadFile on it (line 1) is pending" + HELD],
     ),
     (
         "the_same_peek_after_the_read_returned",
@@ -52,7 +57,7 @@ ROWS = [
             READ_RETURNS,
         ),
         ["line 2: process 0108: thread 0128 calls CloseHandle on handle 0x18 while thread 010c's "
-         "synchronous ReadFile on it (line 1) is pending"],
+         "synchronous ReadFile on it (line 1) is pending" + HELD],
     ),
     (
         "a_console_read_while_another_thread_sets_its_mode",
@@ -91,7 +96,7 @@ ROWS = [
             READ_RETURNS,
         ),
         ["line 4: process 0108: thread 0128 calls PeekNamedPipe on handle 0x18 while thread 010c's "
-         "synchronous ReadFile on it (line 3) is pending"],
+         "synchronous ReadFile on it (line 3) is pending" + HELD],
     ),
     (
         "the_same_calls_in_two_processes",
@@ -122,7 +127,7 @@ ROWS = [
             "0108:010c:Ret  KERNELBASE.WriteFile() retval=00000001 ret=1",
         ),
         ["line 2: process 0108: thread 0128 calls GetFileType on handle 0xc while thread 010c's "
-         "synchronous WriteFile on it (line 1) is pending"],
+         "synchronous WriteFile on it (line 1) is pending" + HELD],
     ),
     (
         # A full trace: KERNEL32 calls KERNELBASE, which calls ntdll, amid
@@ -153,7 +158,7 @@ ROWS = [
             "0108:010c:Ret  KERNEL32.ReadFile() retval=00000001 ret=22829de10",
         ),
         ["line 8: process 0108: thread 0128 calls GetFileType on handle 0x18 while thread 010c's "
-         "synchronous ReadFile on it (line 3) is pending"],
+         "synchronous ReadFile on it (line 3) is pending" + HELD],
     ),
     (
         # A process ended with a read pending; a later one gets its id and
@@ -186,8 +191,61 @@ ROWS = [
             "0108:010c:Ret  KERNEL32.GetConsoleMode() retval=00000001 ret=1400038d5",
         ),
         ["line 3: process 0108 (miui-optimiser.exe): thread 0128 calls PeekNamedPipe on handle 0x18 "
-         "while thread 010c's synchronous ReadFile on it (line 2) is pending"],
+         "while thread 010c's synchronous ReadFile on it (line 2) is pending" + HELD],
     ),
+    (
+        # Wine prints the peek first; on Windows the read may reach the pipe
+        # first all the same, and hold the peek.
+        "a_read_whose_line_follows_a_pending_peek",
+        trace(PEEK, READ, READ_RETURNS, PEEK_RETURNS),
+        ["line 2: process 0108: thread 010c calls synchronous ReadFile on handle 0x18 while thread 0128's "
+         "PeekNamedPipe on it (line 1) is pending" + EITHER],
+    ),
+    (
+        "a_write_whose_line_follows_a_pending_close",
+        trace(
+            "0108:0128:Call KERNEL32.CloseHandle(0000000c) ret=140004705",
+            "0108:010c:Call KERNELBASE.WriteFile(0000000c,0021eb30,00000042,0021eb2c,00000000) ret=1",
+            "0108:0128:Ret  KERNEL32.CloseHandle() retval=00000001 ret=140004705",
+            "0108:010c:Ret  KERNELBASE.WriteFile() retval=00000000 ret=1",
+        ),
+        ["line 2: process 0108: thread 010c calls synchronous WriteFile on handle 0xc while thread 0128's "
+         "CloseHandle on it (line 1) is pending" + EITHER],
+    ),
+    (
+        "an_overlapped_read_whose_line_follows_a_pending_peek",
+        trace(
+            PEEK,
+            "0108:010c:Call KERNEL32.ReadFile(00000018,00c93480,00001000,00000000,0021f6d0) ret=22829de10",
+            "0108:010c:Ret  KERNEL32.ReadFile() retval=00000000 ret=22829de10",
+            PEEK_RETURNS,
+        ),
+        [],
+    ),
+    (
+        "a_read_after_the_peek_returned",
+        trace(PEEK, PEEK_RETURNS, READ, READ_RETURNS),
+        [],
+    ),
+]
+
+# Traces that prove nothing, each with the programs named and whether the
+# check must refuse it: no call read, or none of a program named.
+PROGRAM_STARTS = trace(
+    "0108:0110:trace:loaddll:build_module Loaded L\"Z:\\\\tmp\\\\miui-optimiser.exe\" at 0000000140000000: native",
+    READ,
+    READ_RETURNS,
+)
+PROOF_ROWS = [
+    ("an_empty_file", "", [], True),
+    ("no_relay_line", trace("0108:0110:trace:loaddll:build_module Loaded L\"C:\\\\windows\\\\system32\\\\"
+                            "cmd.exe\" at 0000000140000000: builtin", "wine: something else"), [], True),
+    ("calls_of_an_unnamed_process", trace(READ, READ_RETURNS), [], False),
+    ("calls_of_the_program", PROGRAM_STARTS, ["miui-optimiser.exe"], False),
+    ("calls_of_the_program_in_another_case", PROGRAM_STARTS, ["MIUI-Optimiser.EXE"], False),
+    ("calls_of_another_program_only", PROGRAM_STARTS, ["miui-restore.exe"], True),
+    ("one_of_two_programs_missing", PROGRAM_STARTS, ["miui-optimiser.exe", "miui-restore.exe"], True),
+    ("the_program_loaded_and_no_call", trace(PROGRAM_STARTS.splitlines()[0]), ["miui-optimiser.exe"], True),
 ]
 
 
@@ -208,7 +266,18 @@ class CheckTrace(unittest.TestCase):
                 lines = result.stdout.splitlines()
                 self.assertEqual(len(lines), len(faults), result.stdout)
                 for line, fault in zip(lines, faults):
-                    self.assertEqual(line, file.name + ": " + fault + ": Windows holds the call until it returns")
+                    self.assertEqual(line, file.name + ": " + fault)
+
+    def test_refuses_a_trace_that_proves_nothing(self):
+        for name, text, programs, refused in PROOF_ROWS:
+            with self.subTest(name), tempfile.NamedTemporaryFile("w", suffix=".trace") as file:
+                file.write(text)
+                file.flush()
+                arguments = [word for program in programs for word in ("--program", program)]
+                result = run_checker(*arguments, file.name)
+                self.assertEqual(result.returncode, 2 if refused else 0, result.stdout + result.stderr)
+                if refused:
+                    self.assertIn("nothing was checked", result.stderr)
 
     def test_lists_the_calls_it_reads_for_the_prefix(self):
         result = run_checker("--relay-include")
@@ -218,7 +287,8 @@ class CheckTrace(unittest.TestCase):
             self.assertIn(call, calls)
 
     def test_says_how_it_is_used(self):
-        for arguments in ((), ("--no-such-option",), ("/nonexistent/trace",)):
+        for arguments in ((), ("--no-such-option",), ("/nonexistent/trace",), ("--program", "a.exe"),
+                          ("--program", "a.exe", "/nonexistent/trace")):
             with self.subTest(arguments):
                 result = run_checker(*arguments)
                 self.assertEqual(result.returncode, 2)
