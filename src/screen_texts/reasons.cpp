@@ -14,13 +14,20 @@ struct ReasonText {
   const char* text;
 };
 
+#ifdef _WIN32
+constexpr const char* adb_silent_text = texts::reason_adb_silent;
+#else
+// Linux has no task manager and no adb.exe: adb is ended from a terminal.
+constexpr const char* adb_silent_text = texts::reason_adb_silent_linux;
+#endif
+
 // In the order of the reasons, which the check below holds it to.
 constexpr ReasonText reason_texts[] = {
     {Reason::no_adb, texts::reason_no_adb},
     {Reason::adb_broken, texts::reason_adb_broken},
     {Reason::adb_server, texts::reason_adb_server},
     {Reason::port_reserved, texts::reason_port_reserved},
-    {Reason::adb_silent, texts::reason_adb_silent},
+    {Reason::adb_silent, adb_silent_text},
     {Reason::no_device, texts::reason_no_device},
     {Reason::several, texts::reason_several},
     {Reason::unauthorized, texts::reason_unauthorized},

@@ -16,6 +16,9 @@ Launch prepare(const std::string& dir, const Setup& setup) {
 std::string trace_faults(const std::string& /*dir*/) { return ""; }
 
 const bool exe_under_wine = false;
+const char* const reason_adb_silent =
+    "adb没有响应：请在终端中运行pkill adb结束adb，并关闭使用adb的其他程序（如scrcpy、安卓模拟器），"
+    "或重启电脑，再重新运行程序";
 const bool names_port_holders = true;
 const long long odd_status = 255;
 

@@ -316,6 +316,65 @@ TEST(StoppedByAnotherProgram, CtrlCStillEndsTheRun) {
   wait_for_exit(run, 10s);
 }
 
+// Ctrl+Z while another program holds the call stopped stops the program,
+// whose limit pauses while it is stopped: the call, let go meanwhile, ends
+// within its own limit, and fg long past that goes on with the run.
+TEST(StoppedByAnotherProgram, CtrlZPausesTheLimit) {
+  TempDir dir;
+  Process run;
+  pid_t group = 0;
+  constexpr int limit = 3;
+  ASSERT_NO_FATAL_FAILURE(stop_the_device_check(dir.path(), limit, run, group));
+  std::this_thread::sleep_for(300ms);
+  const std::size_t typed_at = run.out.size();
+  send(run, "\x1a");
+  ASSERT_TRUE(wait_for_output(run, "Stopped", 5s, typed_at)) << run.out.substr(typed_at);
+  ASSERT_EQ(kill(-group, SIGCONT), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(limit + 1));
+  send(run, "fg\r");
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s, typed_at)) << run.out.substr(typed_at);
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  send(run, "1\r");
+  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 60s)) << run.out;
+  send(run, "echo \"exit \"\"status=$?\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
+  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
+
+// The user holds the terminal's output (Ctrl+S) while the phone's answer to
+// a command is passed on, and lets it go (Ctrl+Q) past the call's limit: adb
+// had ended long before, so the call is over, not silent, and the phone's
+// words all reach the terminal.
+TEST(HeldOutput, PastTheLimitIsNoSilentAdb) {
+  TempDir dir;
+  constexpr int limit = 2;
+  // Every shell command takes half the limit.
+  Launch launch = prepare(dir.path(), with_limit({O, phone("eeee", "slow 1\n")}, limit));
+  launch.env.emplace_back("LANG=C.UTF-8");
+  Process run = start_on_terminal(launch);
+  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  send(run, "1\r");
+  const std::string log = dir.path() + "/adb.log";
+  ASSERT_TRUE(logged(log, "shell pm disable-user com.miui.systemAdSolution", 20s)) << read_file(log);
+  send(run, "\x13");
+  std::this_thread::sleep_for(std::chrono::seconds(limit) + 1500ms);
+  send(run, "\x11");
+  ASSERT_TRUE(wait_for_exit(run, 30s)) << run.out;
+  ASSERT_TRUE(WIFEXITED(run.wait_status)) << how_it_ended(run);
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 0) << run.out;
+  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Package com.miui.systemAdSolution new state: disabled-user"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(state_of(dir.path()).packages, "dddd");
+  EXPECT_FALSE(state_of(dir.path()).folder);
+}
+
 // Some users' shells set tostop, so that a job in the background stops when
 // it writes to the terminal. While a call has the keyboard the program's job
 // is in the foreground all the same: what the program passes on from the
@@ -338,6 +397,32 @@ TEST(Tostop, PassedOnOutputNeverStopsTheJob) {
   EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Package com.miui.analytics new state: disabled-user"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
+
+// With tostop and the output going on through tee, tee writes to the
+// terminal all through the run: the calls never take the terminal from the
+// job it is in, and nothing stops it.
+TEST(Tostop, PipedOutputNeverStopsTheJob) {
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(O, phone()));
+  const std::string program = launch.argv.front();
+  Process run = start_interactive_shell(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, "/bin/stty tostop; " + program + " | /usr/bin/tee " + dir.path() + "/run.log\r");
+  ASSERT_TRUE(wait_for_output(run, to_gbk(press_enter), 20s)) << run.out;
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, to_gbk(input_prompt), 20s)) << run.out;
+  send(run, "1\r");
+  ASSERT_TRUE(wait_for_output(run, to_gbk("程序将于30s自动结束"), 30s)) << run.out;
+  send(run, "echo \"exit \"\"status=${PIPESTATUS[0]}\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
+  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
+  EXPECT_NE(read_file(dir.path() + "/run.log").find("Package com.miui.analytics new state: disabled-user"),
+            std::string::npos);
+  EXPECT_NE(read_file(dir.path() + "/run.log").find(to_gbk(done_notice)), std::string::npos);
   send(run, "exit\r");
   wait_for_exit(run, 10s);
 }

@@ -23,9 +23,6 @@ inline constexpr char reason_adb_broken[] =
     "adb无法运行：adb.exe需要和AdbWinApi.dll、AdbWinUsbApi.dll放在同一个文件夹里，"
     "请把本程序放进完整的platform-tools文件夹，再重新运行程序";
 inline constexpr char reason_not_booted[] = "手机正处于恢复模式：请重启手机进入系统，再重新运行程序";
-inline constexpr char reason_adb_silent[] =
-    "adb没有响应：请在任务管理器中结束adb.exe和使用adb的其他程序（如手机助手、安卓模拟器），"
-    "或重启电脑，再重新运行程序";
 inline constexpr char reason_adb_server[] =
     "adb服务无法启动：请关闭占用adb端口的其他程序（如手机助手、安卓模拟器），再重新运行程序";
 inline constexpr char reason_unknown[] = "请查看上方的错误提示，检查连接后重新运行程序";

@@ -94,6 +94,10 @@ std::string trace_faults_by(const std::string& checker, const std::string& dir);
 // Whether the program under test is the Windows exe, run under Wine.
 extern const bool exe_under_wine;
 
+// The box's words where adb did not answer, which name the platform's way
+// to end it.
+extern const char* const reason_adb_silent;
+
 // Whether the box can name the program on adb's port here: Wine's TCP table
 // gives no owning process.
 extern const bool names_port_holders;

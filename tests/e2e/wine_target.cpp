@@ -245,6 +245,9 @@ std::string trace_faults_by(const std::string& checker, const std::string& dir) 
 std::string trace_faults(const std::string& dir) { return trace_faults_by(CHECK_TRACE, dir); }
 
 const bool exe_under_wine = true;
+const char* const reason_adb_silent =
+    "adb没有响应：请在任务管理器中结束adb.exe和使用adb的其他程序（如手机助手、安卓模拟器），"
+    "或重启电脑，再重新运行程序";
 const bool names_port_holders = false;
 const long long odd_status = 4294967294LL;
 

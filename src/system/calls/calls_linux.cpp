@@ -43,6 +43,12 @@ volatile sig_atomic_t timed_out = 0;
 volatile sig_atomic_t output_ended = 0;
 volatile sig_atomic_t read_to_end_at_limit = 0;
 volatile sig_atomic_t job_running_at_limit = 0;
+// The interpreter's wait status, where the limit found it ended and waited
+// for it there.
+volatile sig_atomic_t ended_at_limit = 0;
+volatile sig_atomic_t status_at_limit = 0;
+// Whether the call is stopped now, by whatever stopped it.
+volatile sig_atomic_t call_stopped = 0;
 
 // The signals that end the program; a call must not outlive it.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -71,15 +77,25 @@ void hand_terminal(int terminal, pid_t to, Job job) {
 }
 
 // The limit: what the call's output and its processes were then, and the
-// call ended with all it started. The interpreter counts as running until
-// the program has waited for it.
+// call ended with all it started. A call whose processes have all ended is
+// not running, whether or not the program has waited for it yet (it may be
+// held in a write to a terminal the user paused): an interpreter that has
+// exited is waited for here, as the group counts it until then.
 void on_alarm(int /*signal*/) {
+  const int saved_errno = errno;
   timed_out = 1;
   const auto group = static_cast<pid_t>(running_group);
-  if (group <= 0) return;
-  read_to_end_at_limit = output_ended;
-  job_running_at_limit = kill(-group, 0) == 0 ? 1 : 0;
-  kill(-group, SIGKILL);
+  if (group > 0) {
+    read_to_end_at_limit = output_ended;
+    int status = 0;
+    if (waitpid(group, &status, WNOHANG) == group) {
+      status_at_limit = status;
+      ended_at_limit = 1;
+    }
+    job_running_at_limit = kill(-group, 0) == 0 ? 1 : 0;
+    kill(-group, SIGKILL);
+  }
+  errno = saved_errno;
 }
 
 // The terminal that is the program's, where it is in its foreground; -1
@@ -89,6 +105,24 @@ int foreground_terminal() {
     if (isatty(fd) == 1 && tcgetpgrp(fd) == getpgrp()) return fd;
   }
   return -1;
+}
+
+// The terminal a call gets, where the program has one in its foreground and
+// its own output goes there. Where its output goes on elsewhere (| tee, a
+// file) the job's other programs write to the terminal, and a call that
+// held it would put them in the background, where tostop stops them.
+int terminal_to_lend() { return isatty(STDOUT_FILENO) == 1 ? foreground_terminal() : -1; }
+
+// In a call not lent the terminal, while the program's output goes
+// elsewhere: it reads nothing typed, which the program's job has, and its
+// words reach the terminal even under tostop.
+void keep_off_the_terminal() {
+  if (isatty(STDOUT_FILENO) == 1) return;
+  if (isatty(STDIN_FILENO) == 1) {
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+  }
+  std::signal(SIGTTOU, SIG_IGN);
 }
 
 // Whether the call was stopped by the terminal: Ctrl+Z, or a call in the
@@ -116,6 +150,7 @@ void on_child(int /*signal*/) {
   siginfo_t changed{};
   if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &changed, WSTOPPED | WCONTINUED | WNOHANG) == 0 &&
       changed.si_pid == group) {
+    call_stopped = changed.si_code == CLD_CONTINUED ? 0 : 1;
     if (changed.si_code == CLD_CONTINUED) {
       hand_terminal(running_terminal, group, job);
     } else if (!stopped_by_terminal(changed.si_status)) {
@@ -124,13 +159,47 @@ void on_child(int /*signal*/) {
       alarm(0);
       hand_terminal(running_terminal, getpgrp(), job);
       kill(-getpgrp(), SIGTSTP);
-      const int terminal = foreground_terminal();
+      const int terminal = terminal_to_lend();
       running_terminal = terminal;
       hand_terminal(terminal, group, job);
       kill(-group, SIGCONT);
       if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
     }
   }
+  errno = saved_errno;
+}
+
+void handle(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// Ctrl+Z that reaches the program itself: while it has the keyboard (its
+// call stopped by another program) or holds it with the call (its output
+// going on elsewhere). The time it is stopped is the user's, not adb's: the
+// limit pauses, and counts afresh when the job goes on, as for a call the
+// terminal stopped; a running call stops and goes on with the program. A
+// call stopped otherwise is left as it is.
+void on_terminal_stop(int signal) {
+  const int saved_errno = errno;
+  const auto group = static_cast<pid_t>(running_group);
+  const bool timing = group > 0 && timed_out == 0;
+  const bool stops_call = group > 0 && call_stopped == 0;
+  if (timing) alarm(0);
+  if (stops_call) kill(-group, SIGSTOP);
+  std::signal(signal, SIG_DFL);
+  sigset_t this_one;
+  sigemptyset(&this_one);
+  sigaddset(&this_one, signal);
+  sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
+  raise(signal);
+  // The job goes on.
+  handle(signal, on_terminal_stop, SA_RESTART);
+  if (stops_call && running_group == group) kill(-group, SIGCONT);
+  if (timing && running_group == group && timed_out == 0) alarm(static_cast<unsigned>(running_limit));
   errno = saved_errno;
 }
 
@@ -144,14 +213,6 @@ void on_ending(int signal) {
   sigaddset(&this_one, signal);
   sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
   raise(signal);
-}
-
-void handle(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
 }
 
 void install_handlers() {
@@ -169,14 +230,15 @@ void install_handlers() {
   sigaddset(&relied_on, SIGCHLD);
   for (const int signal : ending_signals) sigaddset(&relied_on, signal);
   sigprocmask(SIG_UNBLOCK, &relied_on, nullptr);
-  for (const int signal : ending_signals) {
-    // A signal the program's caller ignores (nohup's SIGHUP, a background
-    // job's SIGINT) stays ignored.
+  // A signal the program's caller ignores (nohup's SIGHUP, a background
+  // job's SIGINT, a launcher's SIGTSTP) stays ignored.
+  const auto unless_ignored = [](int signal, void (*handler)(int), int flags) {
     struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      handle(signal, on_ending, 0);
-    }
-  }
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) handle(signal, handler, flags);
+  };
+  for (const int signal : ending_signals) unless_ignored(signal, on_ending, 0);
+  // Restarted: a read of the user's answer must not end for it.
+  unless_ignored(SIGTSTP, on_terminal_stop, SA_RESTART);
 }
 
 sigset_t handled_signals() {
@@ -185,6 +247,7 @@ sigset_t handled_signals() {
   for (const int signal : ending_signals) sigaddset(&set, signal);
   sigaddset(&set, SIGCHLD);
   sigaddset(&set, SIGALRM);
+  sigaddset(&set, SIGTSTP);
   return set;
 }
 
@@ -192,7 +255,7 @@ sigset_t handled_signals() {
 // where it is not -1, and arms the limit.
 Call start(unsigned limit_s, const char* line, int out) {
   install_handlers();
-  Call call{-1, foreground_terminal(), -1, false};
+  Call call{-1, terminal_to_lend(), -1, false};
   // No handler may see the call half started.
   const sigset_t handled = handled_signals();
   sigset_t old;
@@ -201,11 +264,14 @@ Call start(unsigned limit_s, const char* line, int out) {
   output_ended = 0;
   read_to_end_at_limit = 0;
   job_running_at_limit = 0;
+  ended_at_limit = 0;
+  call_stopped = 0;
   const pid_t program = getpgrp();
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
     hand_terminal(call.terminal, getpid(), {program, getpid()});
+    keep_off_the_terminal();
     if (out >= 0) dup2(out, STDOUT_FILENO);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
@@ -244,6 +310,11 @@ Outcome finish(const Call& call) {
     waited = waitpid(call.pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   alarm(0);
+  // The limit may have waited for it already.
+  if (waited < 0 && ended_at_limit != 0) {
+    waited = call.pid;
+    status = status_at_limit;
+  }
   // The terminal the call has now, which a stop may have changed.
   const sigset_t handled = handled_signals();
   sigset_t old;
@@ -306,7 +377,9 @@ int close_read_end(void* cookie) { return close(static_cast<Call*>(cookie)->read
 
 // While the call has the terminal the program's job is in the foreground
 // all the same: its write must not stop the job, whatever tostop says. A
-// blocked SIGTTOU lets the write through.
+// blocked SIGTTOU lets the write through. A write a signal interrupts (the
+// limit, while the user holds the terminal's output with Ctrl+S) goes on
+// from where it stopped: the phone's words are not dropped.
 void pass_on(const char* bytes, std::size_t size) {
   const auto group = static_cast<pid_t>(running_group);
   const bool lent = group > 0 && isatty(STDOUT_FILENO) == 1 && tcgetpgrp(STDOUT_FILENO) == group;
@@ -315,8 +388,15 @@ void pass_on(const char* bytes, std::size_t size) {
   sigaddset(&stop, SIGTTOU);
   sigset_t old;
   if (lent) sigprocmask(SIG_BLOCK, &stop, &old);
-  std::fwrite(bytes, 1, size, stdout);
   std::fflush(stdout);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = write(STDOUT_FILENO, bytes + done, size - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      break;
+    }
+  }
   if (lent) sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
