@@ -187,6 +187,23 @@ void wait_for_new_devices() {}
 const phone::AdbAccess fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
                                      is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
 
+// The name mDNS gives a phone with wireless debugging on: "adb-", its USB
+// serial, "-", letters and digits, then the service, perhaps with a final
+// dot.
+bool oracle_wireless_name_of(const std::string& name, const std::string& usb_serial) {
+  const std::string head = "adb-" + usb_serial + "-";
+  if (usb_serial.empty() || name.rfind(head, 0) != 0) return false;
+  for (const std::string end : {"._adb-tls-connect._tcp", "._adb-tls-connect._tcp.", "._adb._tcp", "._adb._tcp."}) {
+    if (name.size() <= head.size() + end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0) {
+      continue;
+    }
+    const std::string random = name.substr(head.size(), name.size() - head.size() - end.size());
+    const auto alphanumeric = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (std::all_of(random.begin(), random.end(), alphanumeric)) return true;
+  }
+  return false;
+}
+
 struct OracleChoice {
   std::optional<phone::Reason> reason;
   std::string phone;
@@ -208,6 +225,15 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
   for (const OracleDevice& device : devices) {
     if (!device.serial.empty() &&
         std::find(left_out.begin(), left_out.end(), device.serial) != left_out.end()) {
+      continue;
+    }
+    // Listed by USB too: the same phone, reached through USB alone.
+    const bool twin = std::any_of(devices.begin(), devices.end(), [&device](const OracleDevice& other) {
+      return oracle_wireless_name_of(device.serial, other.serial);
+    });
+    if (twin) {
+      any_left_out = true;
+      left_out.push_back(device.serial);
       continue;
     }
     if (device.state == adb::State::ready && !device.serial.empty()) {

@@ -24,7 +24,7 @@ std::uint64_t fingerprint() {
 
 TEST(Catalogue, WritesTheSameBytes) {
   EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 57U);
-  EXPECT_EQ(fingerprint(), 0x1cbe353468107dc8U);
+  EXPECT_EQ(fingerprint(), 0xe11e66f51aebfda0U);
   // Two of the GBK forms, byte for byte.
   EXPECT_STREQ(texts::input_prompt, "\xC7\xEB\xCA\xE4\xC8\xEB:");
   EXPECT_EQ(std::strlen(texts::author_line), 32U);

@@ -142,4 +142,35 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReadDevices, testing::ValuesIn(devices_cases),
                            return std::string(p.param.name);
                          });
 
+struct WirelessNameCase {
+  const char* serial;
+  const char* usb_serial;
+  bool same_phone;
+};
+
+// A phone with wireless debugging on, as adb names it when mDNS found it:
+// the same phone as the one with that USB serial, and no other.
+TEST(WirelessName, CarriesTheUsbSerial) {
+  const WirelessNameCase cases[] = {
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp", "8a7c1d2e", true},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp.", "8a7c1d2e", true},
+      {"adb-8a7c1d2e-x._adb._tcp", "8a7c1d2e", true},
+      // A serial with a dash of its own.
+      {"adb-R58M-12AB-Zz9._adb-tls-connect._tcp", "R58M-12AB", true},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp", "8a7c1d2", false},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp", "a7c1d2e", false},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp", "5b3f9e01", false},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp", "", false},
+      {"adb-8a7c1d2e-._adb-tls-connect._tcp", "8a7c1d2e", false},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-pairing._tcp", "8a7c1d2e", false},
+      {"adb-8a7c1d2e-AbCd12._adb-tls-connect._tcp.x", "8a7c1d2e", false},
+      {"adb-8a7c1d2e-Ab.Cd._adb-tls-connect._tcp", "8a7c1d2e", false},
+      {"8a7c1d2e", "8a7c1d2e", false},
+      {"192.168.31.20:41235", "8a7c1d2e", false},
+  };
+  for (const WirelessNameCase& c : cases) {
+    EXPECT_EQ(adb::is_wireless_name_of(c.serial, c.usb_serial), c.same_phone) << c.serial << " " << c.usb_serial;
+  }
+}
+
 }  // namespace

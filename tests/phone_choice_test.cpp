@@ -69,6 +69,10 @@ std::vector<ChoiceCase> choice_cases() {
   const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
   const auto tablet = std::pair<std::string, adb::State>{"R52N70ABC", adb::State::ready};
   const usb::SeenDevice tablet_on_usb{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, tablet.first};
+  const auto wireless =
+      std::pair<std::string, adb::State>{"adb-" + phone_serial + "-Zq3xRt._adb-tls-connect._tcp", adb::State::ready};
+  const auto by_address = std::pair<std::string, adb::State>{"192.168.31.20:41235", adb::State::ready};
+  const auto the_phone_unauthorized = std::pair<std::string, adb::State>{phone_serial, adb::State::unauthorized};
   AdbTable two_phones{.devices = with(with(others(0, 18), 9, the_phone), 15, second)};
   two_phones.with_apps = {phone_serial, second.first};
   return {
@@ -152,6 +156,17 @@ std::vector<ChoiceCase> choice_cases() {
        std::nullopt, {tablet.first, phone_serial}, 1},
       {"beside_a_tablet_nothing_on_usb", {.devices = {tablet}, .usb = {tablet_on_usb}}, Reason::no_apps,
        {tablet.first}, 0},
+      // A phone with wireless debugging on, listed by USB and by the name
+      // mDNS found it by: the same phone, through USB alone, whatever the
+      // order or the USB entry's state.
+      {"listed_twice_by_usb_and_wireless", phone_with_apps({.devices = {wireless, the_phone}}), std::nullopt,
+       {phone_serial}},
+      {"listed_twice_unauthorized_by_usb",
+       phone_with_apps({.devices = {the_phone_unauthorized, wireless}}), Reason::unauthorized, {}},
+      {"wireless_alone", {.devices = {wireless}, .with_apps = {wireless.first}}, std::nullopt, {wireless.first}},
+      // By its address the wireless entry cannot be told from another phone.
+      {"listed_twice_by_address", {.devices = {the_phone, by_address}, .with_apps = {phone_serial, by_address.first}},
+       Reason::several, {phone_serial, by_address.first}},
   };
 }
 
@@ -190,6 +205,8 @@ TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
   const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
   const auto left_out = std::pair<std::string, adb::State>{"192.168.31.20:5555", adb::State::ready};
   const std::pair<std::string, adb::State> no_serial{"", adb::State::ready};
+  const auto wireless =
+      std::pair<std::string, adb::State>{"adb-" + phone_serial + "-Zq3xRt._adb-tls-connect._tcp", adb::State::ready};
   const usb::SeenDevice phone_on_usb{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial};
   const GoneCase cases[] = {
       {"there", {.devices = {the_phone}}, std::nullopt, {}},
@@ -215,6 +232,8 @@ TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
       {"no_serial_beside_an_emulator", {.devices = {no_serial}, .emulators = 1}, Reason::several, {}, ""},
       {"no_serial_gone_beside_a_new_phone", {.devices = {second}, .with_apps = {second.first}}, Reason::no_device,
        {second.first}, ""},
+      // Wireless debugging turned on meanwhile: the same phone, not asked.
+      {"there_and_listed_by_its_wireless_name_too", {.devices = {the_phone, wireless}}, std::nullopt, {}},
   };
   for (const GoneCase& c : cases) {
     AdbTable table = c.adb;

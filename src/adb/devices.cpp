@@ -79,7 +79,31 @@ bool is_no_serial(const char* serial) {
   return std::strcmp(serial, "(no serial number)") == 0 || std::strcmp(serial, "????????????") == 0;
 }
 
+bool is_alphanumeric(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether text is exactly the other, or the other with a final dot.
+bool is_name(const char* text, const char* name) {
+  const std::size_t length = std::strlen(name);
+  return std::strncmp(text, name, length) == 0 && (text[length] == '\0' || std::strcmp(text + length, ".") == 0);
+}
+
 }  // namespace
+
+bool is_wireless_name_of(const char* serial, const char* usb_serial) {
+  constexpr char start[] = "adb-";
+  constexpr std::size_t start_length = sizeof start - 1;
+  const std::size_t usb_length = std::strlen(usb_serial);
+  if (usb_length == 0 || std::strncmp(serial, start, start_length) != 0 ||
+      std::strncmp(serial + start_length, usb_serial, usb_length) != 0 || serial[start_length + usb_length] != '-') {
+    return false;
+  }
+  // The random part the phone adds, then the service it is found by: the
+  // paired connection since Android 11, or the older unpaired one.
+  const char* const random = serial + start_length + usb_length + 1;
+  const char* at = random;
+  while (is_alphanumeric(*at)) ++at;
+  return at != random && (is_name(at, "._adb-tls-connect._tcp") || is_name(at, "._adb._tcp"));
+}
 
 DeviceList read_devices(std::FILE* in) {
   DeviceList list;

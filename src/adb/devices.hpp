@@ -38,6 +38,11 @@ struct DeviceList {
   std::size_t emulators;  // left out, but attached all the same
 };
 
+// Whether adb's name for a device is the one it gives a phone found by
+// wireless debugging (mDNS), "adb-<serial>-<random>._adb-tls-connect._tcp",
+// of the phone whose USB serial is given: the same phone, listed twice.
+bool is_wireless_name_of(const char* serial, const char* usb_serial);
+
 // Reads the listing to its end. A device line is "<serial>\t<state>"; the
 // heading and anything else adb says there, daemon start lines say, hold no
 // tab.

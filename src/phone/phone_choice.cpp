@@ -29,6 +29,16 @@ void note_left_out(PhoneChoice& choice, const char* serial) {
   if (choice.left_out_count < devices_capacity) copy_serial(choice.left_out[choice.left_out_count++], serial);
 }
 
+// A phone with wireless debugging on is listed twice, by USB and by the name
+// mDNS found it by, which carries its USB serial: the same phone, reached
+// through USB alone.
+bool listed_by_usb_too(const DeviceList& list, const Device& device) {
+  for (std::size_t i = 0; i < list.count && i < devices_capacity; ++i) {
+    if (adb::is_wireless_name_of(device.serial, list.items[i].serial)) return true;
+  }
+  return false;
+}
+
 // A device that answers the query with packages, none of them the four, is
 // not the phone. One whose query failed or listed nothing stays: nothing is
 // known of it. A device adb lists with no serial cannot be asked alone.
@@ -87,7 +97,7 @@ Look choose_once(const AdbAccess& adb, PhoneChoice& choice) {
   if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
     if (is_left_out(choice, device.serial)) return true;
-    if (!lacks_the_apps(adb, device)) return false;
+    if (!listed_by_usb_too(list, device) && !lacks_the_apps(adb, device)) return false;
     note_left_out(choice, device.serial);
     return true;
   });
@@ -162,7 +172,7 @@ std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice) {
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
     const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, choice.phone) == 0;
     if (is_left_out(choice, device.serial)) return true;
-    if (is_phone || !lacks_the_apps(adb, device)) return false;
+    if (is_phone || (!listed_by_usb_too(list, device) && !lacks_the_apps(adb, device))) return false;
     note_left_out(choice, device.serial);
     return true;
   });

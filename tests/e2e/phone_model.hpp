@@ -158,6 +158,15 @@ inline const std::string second_phone =
 inline const std::string address = "192.168.31.20:5555";
 inline const std::string by_address = "device " + address + "\n" + android_packages;
 
+// The phone with wireless debugging on, as adb lists it beside its USB
+// entry: by the name mDNS found it by, which carries its serial, or by its
+// address and port.
+inline const std::string wireless_entry = "device adb-" + phone_serial + "-Zq3xRt._adb-tls-connect._tcp\nfolder\n" +
+                                          android_packages + package_lines("eeee");
+inline const std::string phone_address = "192.168.31.20:41235";
+inline const std::string phone_by_address =
+    "device " + phone_address + "\nfolder\n" + android_packages + package_lines("eeee");
+
 // Devices over the network, none with the four, as a phone shop's bench may
 // hold: their serials, and the model's lines for them.
 inline std::vector<std::string> address_serials(int first, int count) {

@@ -13,7 +13,9 @@ inline constexpr char fallback_notice[] =
     "以下应用手机不允许冻结，将为当前用户卸载(保留数据，可用miui-restore恢复)";
 inline constexpr char reason_no_adb[] = "找不到adb：请把本程序放在adb所在的文件夹中，再重新运行程序";
 inline constexpr char reason_no_device[] = "没有检测到手机：请用数据线连接手机并打开USB调试，再重新运行程序";
-inline constexpr char reason_several[] = "检测到多台设备：请只连接一台手机，再重新运行程序";
+inline constexpr char reason_several[] =
+    "检测到多台设备：请只连接一台手机（开着“无线调试”的手机会被列出两次，请在开发者选项中关闭无线调试），"
+    "再重新运行程序";
 inline constexpr char reason_unauthorized[] =
     "手机还没有允许这台电脑调试：请在手机弹出的窗口中点“允许”，再重新运行程序";
 inline constexpr char reason_offline[] = "手机连接异常：请重新插拔数据线，再重新运行程序";

@@ -50,6 +50,13 @@ std::vector<Scenario> devices_scenarios() {
                   {.asked = {address}}),
       not_started("stops_with_two_devices_without_the_four", {O, not_a_miui_phone + by_address},
                   {reason_no_apps, {}}, {.asked = {phone_serial, address}}),
+      // A phone with wireless debugging on, listed by USB and by the name
+      // mDNS found it by: the same phone, and only its USB entry gets calls.
+      done("optimises_a_phone_listed_twice_by_usb_and_wireless_debugging", {O, wireless_entry + phone()}),
+      // Listed by an address and a port, the same phone cannot be told from
+      // another: the box says why it may be listed twice.
+      not_started("stops_with_a_phone_listed_twice_by_usb_and_address", {O, phone() + phone_by_address},
+                  {reason_several, {}}, {.asked = {phone_serial, phone_address}}),
       // Any number of devices: each is judged once, and past what the
       // program can tell apart it asks none of them.
       done("optimises_the_phone_last_of_17_devices", {O, addresses(0, 16) + phone()},
