@@ -183,9 +183,12 @@ bool is_own_adb(const sys::PathChar* /*path*/) { return false; }
 bool port_reserved() { return false; }
 bool usb_devices(const sys::UsbVisitor& /*visitor*/) { return false; }
 void wait_for_new_devices() {}
+bool windows_before_10() { return false; }
+sys::Outcome adb_version(adb::Version& /*version*/) { return {sys::End::exited, 1}; }
 
-const phone::AdbAccess fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
-                                     is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
+const phone::AdbAccess fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,
+                                   port_holder,  is_own_adb,    port_reserved, usb_devices,
+                                   wait_for_new_devices, windows_before_10, adb_version};
 
 // The name mDNS gives a phone with wireless debugging on: "adb-", its USB
 // serial, "-", letters and digits, then the service, perhaps with a final

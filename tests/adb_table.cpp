@@ -70,10 +70,17 @@ bool usb_devices(const sys::UsbVisitor& visitor) {
   return usb::read(visitor);
 }
 void wait_for_new_devices() { ++current->waits; }
+bool windows_before_10() { return current->windows_before_10; }
+Outcome adb_version(adb::Version& version) {
+  ++current->version_asks;
+  version = current->version;
+  return current->version_outcome;
+}
 
 }  // namespace
 
-const phone::AdbAccess table_adb = {list_devices, list_packages, aim_at,      was_ended,           port_holder,
-                                      is_own_adb,   port_reserved, usb_devices, wait_for_new_devices};
+const phone::AdbAccess table_adb = {list_devices, list_packages, aim_at,      was_ended,
+                                    port_holder,  is_own_adb,    port_reserved, usb_devices,
+                                    wait_for_new_devices, windows_before_10, adb_version};
 
 }  // namespace tables

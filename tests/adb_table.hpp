@@ -88,10 +88,16 @@ struct AdbTable {
   // before the first.
   std::vector<std::pair<std::string, adb::State>> later{};
 
+  // Windows older than 10, and what the adb says of its release there.
+  bool windows_before_10 = false;
+  adb::Version version{true, 37, 0, 0};
+  Outcome version_outcome{End::exited, 0};
+
   std::string aimed{};
   std::vector<std::string> asked{};  // each -u query, by the serial aimed at
   int lists = 0;
   int waits = 0;  // for adb to list a new device
+  int version_asks = 0;
 };
 
 // The table the port below answers from.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "system/calls/calls_rules.hpp"
 
 namespace {
@@ -83,6 +85,47 @@ TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
     EXPECT_EQ(sys::past_its_limit(true, c.interpreter_ended, sys::output_cut(c.known)), c.past)
         << c.name;
   }
+}
+
+// Which exit statuses say the command crashed: Windows' exception codes,
+// never the loader's failures nor Ctrl+C's; on POSIX a fault's signal as
+// the shell reports it, 128 and the signal.
+TEST(Crashed, TellsACrashFromAFailure) {
+  struct CodeCase {
+    unsigned code;
+    bool exception;
+  };
+  const CodeCase codes[] = {
+      {0xC0000005U, true},   // access violation
+      {0xC0000409U, true},   // fail-fast
+      {0xC000001DU, true},   // illegal instruction
+      {0xC00000FDU, true},   // stack overflow
+      {0xC0000374U, true},   // heap corruption
+      {0xC0000094U, true},   // integer division by zero
+      {0xE06D7363U, true},   // a C++ exception no one caught
+      {0xC0000135U, false},  // a DLL not found
+      {0xC0000139U, false},  // an entry point not found
+      {0xC000007BU, false},  // a bad image
+      {0xC0000142U, false},  // a DLL's start failed
+      {0xC000013AU, false},  // Ctrl+C
+      {0U, false},
+      {1U, false},
+      {255U, false},
+      {9009U, false},
+      {0xFFFFFFFFU, false},
+  };
+  for (const CodeCase& c : codes) EXPECT_EQ(sys::is_exception_code(c.code), c.exception) << std::hex << c.code;
+  struct StatusCase {
+    int status;
+    bool crash;
+  };
+  const StatusCase statuses[] = {
+      {128 + SIGSEGV, true}, {128 + SIGABRT, true}, {128 + SIGILL, true}, {128 + SIGBUS, true},
+      {128 + SIGFPE, true},  {128 + SIGINT, false}, {128 + SIGTERM, false}, {128 + SIGKILL, false},
+      {SIGSEGV, false},      {0, false},            {1, false},             {127, false},
+      {255, false},
+  };
+  for (const StatusCase& c : statuses) EXPECT_EQ(sys::crashed(c.status), c.crash) << c.status;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ std::uint64_t fingerprint() {
 }
 
 TEST(Catalogue, WritesTheSameBytes) {
-  EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 57U);
-  EXPECT_EQ(fingerprint(), 0xe11e66f51aebfda0U);
+  EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 59U);
+  EXPECT_EQ(fingerprint(), 0x617f856dafbf61d6U);
   // Two of the GBK forms, byte for byte.
   EXPECT_STREQ(texts::input_prompt, "\xC7\xEB\xCA\xE4\xC8\xEB:");
   EXPECT_EQ(std::strlen(texts::author_line), 32U);

@@ -2,6 +2,7 @@
 // the computer sees on USB, and the words for each reason.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "phone/cause.hpp"
 #include "phone/usb_look.hpp"
 #include "screen_texts/reasons.hpp"
+#include "system/windows_version.hpp"
 
 namespace {
 
@@ -43,8 +45,10 @@ TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
       {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_broken},
       {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken},
       {{End::exited, static_cast<int>(0xC0000142U)}, Reason::adb_broken},
-      // Another NTSTATUS, an access violation say, is adb failing otherwise.
-      {{End::exited, static_cast<int>(0xC0000005U)}, Reason::adb_server},
+      // A crash is adb's own (Linux: a fault's signal, as sh reports it).
+      {{End::exited, 128 + SIGSEGV}, Reason::adb_crashed},
+      {{End::exited, 128 + SIGABRT}, Reason::adb_crashed},
+      {{End::exited, 128 + SIGTERM}, Reason::adb_server},
   };
   for (const StatusCase& c : cases) {
     EXPECT_EQ(phone::list_reason(c.outcome), c.reason)
@@ -181,6 +185,63 @@ TEST(ReasonText, OneForEachReason) {
     ASSERT_NE(text, nullptr) << i;
     EXPECT_TRUE(texts.insert(text).second) << "reason " << i << " shares its text";
   }
+}
+
+// An adb that crashed, or whose server could not start with nothing in its
+// way: on Windows 7 and 8 it is asked which release it is, and one that no
+// longer runs there (34.0.5 on, or one that crashes when asked) is named;
+// elsewhere, or for an older release, the box stays as it was.
+TEST(TooNew, OnlyOnOlderWindowsAndOnlyForANewerAdb) {
+  const sys::PathChar* const path = reinterpret_cast<const sys::PathChar*>("x");
+  const Outcome crash{End::exited, 128 + SIGSEGV};
+  const Outcome server_fails{End::exited, 1};
+  const Outcome version_crashes{End::exited, 128 + SIGSEGV};
+  struct TooNewCase {
+    const char* name;
+    Outcome list;
+    AdbTable adb;
+    Reason reason;
+    int version_asks;
+  };
+  const TooNewCase cases[] = {
+      {"crash_on_windows_10", crash, {}, Reason::adb_crashed, 0},
+      {"crash_on_windows_7", crash, {.windows_before_10 = true}, Reason::adb_too_new, 1},
+      {"crash_on_windows_7_asked_too", crash, {.windows_before_10 = true, .version_outcome = version_crashes},
+       Reason::adb_too_new, 1},
+      {"crash_on_windows_7_of_34_0_3", crash, {.windows_before_10 = true, .version = {true, 34, 0, 3}},
+       Reason::adb_crashed, 1},
+      {"crash_on_windows_7_release_unsaid", crash, {.windows_before_10 = true, .version = {false, 0, 0, 0}},
+       Reason::adb_crashed, 1},
+      {"server_on_windows_7_of_34_0_5", server_fails, {.windows_before_10 = true, .version = {true, 34, 0, 5}},
+       Reason::adb_too_new, 1},
+      {"server_on_windows_7_of_34_0_3", server_fails, {.windows_before_10 = true, .version = {true, 34, 0, 3}},
+       Reason::adb_server, 1},
+      {"server_on_windows_7_release_unread", server_fails,
+       {.windows_before_10 = true, .version_outcome = {End::exited, 1}}, Reason::adb_server, 1},
+      {"server_on_windows_7_held_port", server_fails, {.holder = {true, path}, .windows_before_10 = true},
+       Reason::adb_server, 0},
+      {"server_on_windows_7_reserved_port", server_fails, {.reserved = true, .windows_before_10 = true},
+       Reason::port_reserved, 0},
+      {"server_on_windows_10", server_fails, {}, Reason::adb_server, 0},
+  };
+  for (const TooNewCase& c : cases) {
+    AdbTable table = c.adb;
+    current = &table;
+    const std::optional<Reason> listed = phone::list_reason(c.list);
+    ASSERT_TRUE(listed) << c.name;
+    EXPECT_EQ(phone::cause_of(table_adb, *listed).reason, c.reason) << c.name;
+    EXPECT_EQ(table.version_asks, c.version_asks) << c.name;
+  }
+  current = nullptr;
+}
+
+// Windows' version as the system reports it: 7, 8 and 8.1 are 6.x, 10 and
+// 11 both 10.0.
+TEST(WindowsVersion, OlderThan10) {
+  EXPECT_TRUE(sys::before_windows_10(6));
+  EXPECT_TRUE(sys::before_windows_10(5));
+  EXPECT_FALSE(sys::before_windows_10(10));
+  EXPECT_FALSE(sys::before_windows_10(11));
 }
 
 }  // namespace

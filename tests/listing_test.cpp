@@ -1,4 +1,5 @@
 #include "adb/listing.hpp"
+#include "adb/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,5 +113,47 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReadPresence, testing::ValuesIn(presence_cases
                          [](const testing::TestParamInfo<PresenceCase>& p) {
                            return std::string(p.param.name);
                          });
+
+// Which release adb is, as `adb version` says it: none where it says none.
+TEST(ReadVersion, TakesTheReleaseLine) {
+  struct VersionCase {
+    const char* name;
+    std::string output;
+    adb::Version version;
+  };
+  const std::string heading = "Android Debug Bridge version 1.0.41\n";
+  const std::string installed = "Installed as C:\\platform-tools\\adb.exe\n";
+  const VersionCase cases[] = {
+      {"37", heading + "Version 37.0.0-14910828\n" + installed, {true, 37, 0, 0}},
+      {"34_0_3", heading + "Version 34.0.3-10161052\n" + installed, {true, 34, 0, 3}},
+      {"crlf", heading + "Version 34.0.5-10900879\r\n", {true, 34, 0, 5}},
+      {"no_build", heading + "Version 33.0.3\n", {true, 33, 0, 3}},
+      {"none_at_all", "", {false, 0, 0, 0}},
+      {"heading_only", heading, {false, 0, 0, 0}},
+      {"not_a_release", heading + "Version 37.0\n", {false, 0, 0, 0}},
+      {"letters_after", heading + "Version 37.0.0x\n", {false, 0, 0, 0}},
+      {"error_words", "adb: unknown command version\n", {false, 0, 0, 0}},
+  };
+  for (const VersionCase& c : cases) {
+    std::string bytes = c.output;
+    std::FILE* in = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
+    ASSERT_NE(in, nullptr);
+    const adb::Version version = adb::read_version(in);
+    EXPECT_EQ(std::getc(in), EOF) << c.name << ": read to its end";
+    std::fclose(in);
+    EXPECT_EQ(version.known, c.version.known) << c.name;
+    if (!c.version.known) continue;
+    EXPECT_EQ(version.major, c.version.major) << c.name;
+    EXPECT_EQ(version.minor, c.version.minor) << c.name;
+    EXPECT_EQ(version.patch, c.version.patch) << c.name;
+  }
+  // The releases on either side of the first that fails on Windows 7.
+  constexpr adb::Version first{true, 34, 0, 5};
+  EXPECT_FALSE(adb::at_least({true, 34, 0, 3}, first));
+  EXPECT_FALSE(adb::at_least({true, 33, 9, 9}, first));
+  EXPECT_TRUE(adb::at_least({true, 34, 0, 5}, first));
+  EXPECT_TRUE(adb::at_least({true, 34, 1, 0}, first));
+  EXPECT_TRUE(adb::at_least({true, 37, 0, 0}, first));
+}
 
 }  // namespace

@@ -39,6 +39,10 @@ inline constexpr auto enabled_query = join("adb shell pm list packages -e --user
 // Every package the phone has, those removed for the user included.
 inline constexpr auto known_query = join("adb shell pm list packages -u --user 0", quiet_errors);
 
+// Which release adb is: it answers without its server, so it answers where
+// the server cannot start.
+inline constexpr auto version_query = join("adb version", quiet_errors);
+
 // A query that lists a path where it is still there, with the phone's error
 // words on the same output.
 struct PathCheck {

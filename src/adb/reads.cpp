@@ -28,4 +28,12 @@ Presence check_path(const PathCheck& check) {
   return adb::close_query(query).end == End::exited ? presence : Presence::unsaid;
 }
 
+Outcome query_version(Version& version) {
+  version = Version{false, 0, 0, 0};
+  Query query;
+  open_query(version_query.text, query);
+  if (query.output != nullptr) version = read_version(query.output);
+  return adb::close_query(query);
+}
+
 }  // namespace adb

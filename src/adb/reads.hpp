@@ -8,6 +8,7 @@
 #include "adb/listing.hpp"
 #include "adb/queries.hpp"
 #include "adb/run.hpp"
+#include "adb/version.hpp"
 
 namespace adb {
 
@@ -22,5 +23,9 @@ Outcome list_packages(const char* query_line, const char* const* names, std::siz
 // a refused removal, so the command's status alone cannot tell; a query that
 // did not run to its end says nothing.
 Presence check_path(const PathCheck& check);
+
+// Which release the adb the programs run is, and how its call ended: a
+// crash there is an answer too.
+Outcome query_version(Version& version);
 
 }  // namespace adb

@@ -6,6 +6,7 @@
 #include "phone/packages.hpp"
 #include "system/command/command.hpp"
 #include "system/wait.hpp"
+#include "system/windows_version.hpp"
 
 namespace dialogue {
 namespace {
@@ -24,6 +25,8 @@ bool usb_devices(const sys::UsbVisitor& visitor) { return sys::read_usb_devices(
 
 void wait_for_new_devices() { sys::wait_ms(adb::new_device_ms); }
 
+sys::Outcome adb_version(adb::Version& version) { return adb::query_version(version); }
+
 }  // namespace
 
 const phone::AdbAccess real_adb = {
@@ -36,6 +39,8 @@ const phone::AdbAccess real_adb = {
     .port_reserved = port_reserved,
     .usb_devices = usb_devices,
     .wait_for_new_devices = wait_for_new_devices,
+    .windows_before_10 = sys::windows_before_10,
+    .adb_version = adb_version,
 };
 
 }  // namespace dialogue

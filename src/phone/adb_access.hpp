@@ -5,6 +5,7 @@
 
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
+#include "adb/version.hpp"
 #include "system/calls/calls.hpp"
 #include "system/port/port.hpp"
 #include "system/usb/usb.hpp"
@@ -32,6 +33,10 @@ struct AdbAccess {
   bool (*usb_devices)(const sys::UsbVisitor& visitor);
   // Waits as long as adb may take to list a phone plugged in a moment ago.
   void (*wait_for_new_devices)();
+  // Whether the program runs on a Windows older than 10.
+  bool (*windows_before_10)();
+  // Which release the adb the programs run is, and how that call ended.
+  sys::Outcome (*adb_version)(adb::Version& version);
 };
 
 }  // namespace phone

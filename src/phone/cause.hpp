@@ -34,6 +34,8 @@ enum class Reason {
                       // nothing: another program has claimed it
   no_permissions,  // Linux: adb may not open the phone
   unread,          // a quiet read of the phone's state did not come back
+  adb_crashed,     // adb itself crashed
+  adb_too_new,     // Windows 7 and 8: this adb no longer runs there
   unknown,       // none of the above: the phone's own errors tell
 };
 
@@ -54,7 +56,8 @@ struct Listed {
 // The cause for a reason, with the program on adb's port looked up where
 // adb is at fault, and, where no device adb lists is the phone (none, or
 // none with the four), what the computer sees on USB beside the devices
-// adb listed.
+// adb listed. On Windows 7 and 8, an adb that crashed, or whose server
+// could not start with nothing in its way, is asked which release it is.
 Cause cause_of(const AdbAccess& adb, Reason reason, const Listed& listed = {nullptr, 0});
 
 // What the way the device list ended says of adb: no value where it listed.

@@ -42,6 +42,8 @@ constexpr ReasonText reason_texts[] = {
     {Reason::interface_claimed, texts::reason_interface_claimed},
     {Reason::no_permissions, texts::reason_no_permissions},
     {Reason::unread, texts::reason_unread},
+    {Reason::adb_crashed, texts::reason_adb_crashed},
+    {Reason::adb_too_new, texts::reason_adb_too_new},
     {Reason::unknown, texts::reason_unknown},
 };
 

@@ -31,8 +31,10 @@ bool is_network(const wchar_t* path) {
 void prefer_own_folder() {
 #ifdef _WIN32
   // No "system error" box for a call that cannot start (a program without
-  // its DLLs, say): the calls inherit this mode, and their exit status tells.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // its DLLs, say), and none for one that crashes ("adb.exe 已停止工作"),
+  // which would hold the crashed process until the user closed it: the
+  // calls inherit this mode, and their exit status tells.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   // The longest environment variable Windows allows, with "PATH=", the folder
   // in quotes and a separator in front of it.
   constexpr DWORD capacity = 32767;

@@ -186,6 +186,7 @@ TEST(TraceCheck, FailsClosed) {
   const char program_calls[] =
       "0108:0110:trace:loaddll:build_module Loaded L\"Z:\\\\tmp\\\\miui-optimiser.exe\" at 0000000140000000: "
       "native\n"
+      "0108:010c:Call KERNEL32.SetErrorMode(00008003) ret=140001000\n"
       "0108:010c:Call KERNEL32.WriteFile(00000018,00c93480,00000010,00217278,00000000) ret=22829de10\n"
       "0108:010c:Ret  KERNEL32.WriteFile() retval=00000001 ret=22829de10\n";
   const CheckCase cases[] = {

@@ -53,6 +53,7 @@ const std::vector<std::string> restore_queries = {"shell pm list packages -e --u
 // adb, else a line for each device attached, in the model's order.
 std::string devices_output(const std::string& phone_state) {
   if (phone_state.empty() || phone_state.find("server_fails\n") != std::string::npos ||
+      phone_state.find("server_dies\n") != std::string::npos || phone_state.find("crashes\n") != std::string::npos ||
       phone_state.find("hang_after 0\n") != std::string::npos) {
     return "";
   }
@@ -198,6 +199,15 @@ std::vector<std::string> expected_calls(const Scenario& s) {
   }
   if (s.setup.phone.find("server_fails\n") != std::string::npos) {
     for (std::string& call : calls) as_logged("fails", call);
+  }
+  // `adb version` needs no server.
+  if (s.setup.phone.find("server_dies\n") != std::string::npos) {
+    for (std::string& call : calls) {
+      if (call != "version") as_logged("fails", call);
+    }
+  }
+  if (s.setup.phone.find("crashes\n") != std::string::npos) {
+    for (std::string& call : calls) as_logged("crashes", call);
   }
   // adb fails one call to a device itself, counted from the first.
   int to_device = misbehaves_after(s.setup.phone, "closed_after");

@@ -113,6 +113,25 @@ inline const std::string server_error =
     "* failed to start daemon\n"
     "adb: failed to check server version: cannot connect to daemon\n";
 
+// adb that crashes as it starts, as the newest releases do on Windows 7; and
+// one whose server dies as it starts, as 34.0.5's does there, in its words.
+inline const std::string crashes = "crashes\n";
+inline const std::string server_dies = "server_dies\n";
+inline const std::string server_died_error =
+    "* daemon not running; starting now at tcp:5037\n"
+    "could not read ok from ADB Server\n"
+    "* failed to start daemon\n"
+    "error: cannot connect to daemon\n";
+
+// The release `adb version` names.
+inline std::string adb_release(const std::string& release) { return "version " + release + "\n"; }
+
+// The Windows the exe runs on, as Wine's prefix names it ("win7").
+inline Setup on_windows(Setup setup, const std::string& windows) {
+  setup.windows = windows;
+  return setup;
+}
+
 // The time limit on adb's calls that the rows where adb hangs give the
 // program, in seconds.
 inline constexpr int short_limit = 2;

@@ -38,6 +38,11 @@ inline constexpr char reason_interface_claimed[] =
     "重新插拔数据线，再重新运行程序";
 inline constexpr char reason_no_permissions[] =
     "adb没有权限访问手机：请按常见问题设置udev规则（或把用户加入plugdev组），再重新运行程序";
+inline constexpr char reason_adb_crashed[] =
+    "adb运行时崩溃：请重新下载完整的platform-tools，把本程序放进解压出的文件夹，再重新运行程序";
+inline constexpr char reason_adb_too_new[] =
+    "这个版本的adb不能在此Windows上运行：请按使用说明下载platform-tools 34.0.3，把本程序放进解压出的文件夹，"
+    "再重新运行程序";
 inline constexpr char reason_no_apps[] =
     "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
     "再重新运行程序";

@@ -62,6 +62,9 @@ struct Setup {
   bool broken_adb = false;
   // The USB devices the computer sees; empty leaves the machine's own.
   std::vector<UsbDevice> usb{};
+  // The Windows the exe runs on, as Wine's prefix names it ("win7"); empty:
+  // Windows 10. The native programs run on Linux whatever it says.
+  std::string windows{};
 };
 
 // Lays out dir as a user would have it and says how to start the program

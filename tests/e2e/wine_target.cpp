@@ -25,6 +25,11 @@ namespace {
 [[maybe_unused]] const int fixed_layout =
     personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
 
+// A .reg file's text for the Windows the exe runs on, as Wine reports it.
+std::string registry_of(const std::string& windows) {
+  return "[HKEY_CURRENT_USER\\Software\\Wine]\r\n\"Version\"=\"" + windows + "\"\r\n\r\n";
+}
+
 // A .reg file's text for the fixture's devices, as SetupAPI reads them
 // under Wine: a key under Enum\USB for each device node that has a
 // ClassGUID, its IDs and service, a problem code where the node has no
@@ -138,9 +143,10 @@ void write_utf16(const std::string& path, const std::string& text) {
 // them: a case's own prefix runs without them.
 const char without_services[] = "WINEDLLOVERRIDES=wineboot.exe=d";
 
-// A prefix of the case's own, so that its devices are seen by it alone: the
-// shared prefix's files linked, its registry copied, the fixture imported.
-std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& usb) {
+// A prefix of the case's own, so that its devices, and the Windows it names,
+// are seen by it alone: the shared prefix's files linked, its registry
+// copied, the fixture imported.
+std::string prefix_with(const std::string& dir, const Setup& setup) {
   const std::string prefix = dir + "/prefix";
   std::filesystem::create_directories(prefix);
   for (const char* file : {"system.reg", "user.reg", "userdef.reg", ".update-timestamp"}) {
@@ -151,7 +157,8 @@ std::string prefix_with(const std::string& dir, const std::vector<UsbDevice>& us
   std::filesystem::copy(std::string(WINE_PREFIX) + "/drive_c", prefix + "/drive_c",
                         std::filesystem::copy_options::create_hard_links | std::filesystem::copy_options::copy_symlinks |
                             std::filesystem::copy_options::recursive);
-  write_utf16(dir + "/devices.reg", registry_of(usb));
+  write_utf16(dir + "/devices.reg",
+              registry_of(setup.usb) + (setup.windows.empty() ? "" : registry_of(setup.windows)));
   // A server of the prefix's own, started apart from the case's pipes, as
   // the shared prefix has one: a server the program's Wine started would
   // hold its output open. It goes a few seconds after its last program.
@@ -210,9 +217,9 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   }
   const std::vector<std::string> port = own_server_port(setup.env);
   launch.env.insert(launch.env.end(), port.begin(), port.end());
-  if (!setup.usb.empty()) {
+  if (!setup.usb.empty() || !setup.windows.empty()) {
     for (std::string& entry : launch.env) {
-      if (entry.rfind("WINEPREFIX=", 0) == 0) entry = "WINEPREFIX=" + prefix_with(dir, setup.usb);
+      if (entry.rfind("WINEPREFIX=", 0) == 0) entry = "WINEPREFIX=" + prefix_with(dir, setup);
     }
     launch.env.emplace_back(without_services);
   }
@@ -225,7 +232,7 @@ std::string trace_faults_by(const std::string& checker, const std::string& dir) 
   const std::vector<std::string> programs = lines_of(read_file(programs_file(dir)));
   if (programs.empty()) return "no program was started under Wine's trace in " + dir + ": nothing was checked";
   if (!std::filesystem::exists(trace_file(dir))) return "no trace at " + trace_file(dir) + ": nothing was checked";
-  std::vector<std::string> argv = {checker};
+  std::vector<std::string> argv = {checker, "--no-crash-dialog"};
   for (const std::string& program : programs) argv.insert(argv.end(), {"--program", program});
   argv.push_back(trace_file(dir));
   Process check = start({argv, dir, {"PATH=/usr/bin:/bin"}});

@@ -13,6 +13,14 @@
 //                          server
 //   server_fails           adb cannot start its server: every call says so
 //                          and exits 1, as when another program holds its port
+//   server_dies            the server adb starts dies at once, as 34.0.5's does
+//                          on Windows 7: every call that needs it says so in
+//                          that release's words and exits 1
+//   crashes                every call crashes as it starts (an access
+//                          violation; SIGSEGV on POSIX), as the newest adb
+//                          releases do on Windows 7
+//   version RELEASE        the release `adb version` names, 36.0.0-13206524
+//                          unless said; it needs no server
 //   status_after N STATUS  adb answers N more calls, then answers the next as
 //                          usual but exits with STATUS (Windows: any 32-bit
 //                          value, 4294967294 say)
@@ -85,6 +93,7 @@
 //
 // adb sends a call to the device that ANDROID_SERIAL names, or else to the
 // only device attached, and says so when it cannot.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +151,9 @@ struct Adb {
   bool sets_quick_edit = false;
   int slow_list = 0;
   bool reads_terminal = false;
+  bool server_dies = false;
+  bool crashes = false;
+  std::string version = "36.0.0-13206524";
 };
 
 const char* const mark_words[] = {"refuse", "protect", "keep", "root_only", "ignore", "wiped"};
@@ -179,6 +191,9 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     if (devices.empty()) {
       if (word == "hang_after") adb.hang_after = std::stoi(name);
       if (word == "server_fails") adb.server_fails = true;
+      if (word == "server_dies") adb.server_dies = true;
+      if (word == "crashes") adb.crashes = true;
+      if (word == "version") adb.version = name;
       if (word == "status_after") {
         adb.status_after = std::stoi(name);
         adb.status = std::stoll(state);
@@ -224,6 +239,9 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
   std::ofstream out(file);
   if (adb.hang_after >= 0) out << "hang_after " << adb.hang_after << "\n";
   if (adb.server_fails) out << "server_fails\n";
+  if (adb.server_dies) out << "server_dies\n";
+  if (adb.crashes) out << "crashes\n";
+  if (adb.version != Adb{}.version) out << "version " << adb.version << "\n";
   if (adb.status_after >= 0) out << "status_after " << adb.status_after << " " << adb.status << "\n";
   if (adb.sets_quick_edit) out << "sets_quick_edit\n";
   if (adb.slow_list != 0) out << "slow_list " << adb.slow_list << "\n";
@@ -508,6 +526,17 @@ void pause_for(int seconds) {
   for (;;) pause_for(3600);
 }
 
+// An exception no one handles, as a crashing adb.exe meets one; a fault's
+// signal on POSIX.
+[[noreturn]] void crash() {
+#ifdef _WIN32
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#else
+  std::raise(SIGSEGV);
+#endif
+  std::abort();
+}
+
 // Where standard input is a console, its QuickEdit mode as this call found
 // it goes to console.log beside this program, a line a call.
 void log_quick_edit(const std::filesystem::path& folder, bool then_turn_on) {
@@ -660,6 +689,10 @@ int main(int argc, char** argv) {
   std::ofstream log(folder / "adb.log", std::ios::app);
 
   Answer answer;
+  if (adb.crashes) {
+    log << "crashes: " << joined(args) << std::endl;
+    crash();
+  }
   if (adb.hang_after == 0) {
     log << "hangs: " << joined(args) << std::endl;
     hang();
@@ -673,13 +706,25 @@ int main(int argc, char** argv) {
   const bool to_device = !(args.size() == 1 && args[0] == "devices");
   const bool closed = to_device && count_down(adb.closed_after);
   if (counting) save(adb, devices, state_file);
-  if (adb.server_fails) {
+  if (args.size() == 1 && args[0] == "version") {
+    log << "version" << std::endl;
+    answer.out = "Android Debug Bridge version 1.0.41\nVersion " + adb.version + "\nInstalled as " +
+                 (folder / "adb").string() + "\n";
+  } else if (adb.server_fails) {
     log << "fails: " << joined(args) << std::endl;
     answer = {"",
               "* daemon not running; starting now at tcp:5037\n"
               "ADB server didn't ACK\n"
               "* failed to start daemon\n"
               "adb: failed to check server version: cannot connect to daemon\n",
+              1};
+  } else if (adb.server_dies) {
+    log << "fails: " << joined(args) << std::endl;
+    answer = {"",
+              "* daemon not running; starting now at tcp:5037\n"
+              "could not read ok from ADB Server\n"
+              "* failed to start daemon\n"
+              "error: cannot connect to daemon\n",
               1};
   } else if (args.size() == 1 && args[0] == "devices") {
     log << "devices" << std::endl;

@@ -249,6 +249,26 @@ PROOF_ROWS = [
 ]
 
 
+# With --no-crash-dialog: the program's error mode, each row with the
+# checker's words (empty: clean).
+ERROR_MODE_ROWS = [
+    ("no_dialogs", "0108:010c:Call KERNEL32.SetErrorMode(00008003) ret=1400010a0", []),
+    ("in_kernelbase", "0108:010c:Call KERNELBASE.SetErrorMode(00000003) ret=1400010a0", []),
+    (
+        "the_crash_dialog_left_on",
+        "0108:010c:Call KERNEL32.SetErrorMode(00008001) ret=1400010a0",
+        ["process 0108 (miui-optimiser.exe): its error mode 0x8001 lacks SEM_FAILCRITICALERRORS or "
+         "SEM_NOGPFAULTERRORBOX: Windows' crash dialog would hold a crashed process until the user closed it"],
+    ),
+    (
+        "no_mode_set",
+        None,
+        ["process 0108 (miui-optimiser.exe): sets no error mode: Windows' crash dialog would hold a crashed "
+         "process until the user closed it"],
+    ),
+]
+
+
 def run_checker(*arguments):
     return subprocess.run(
         [sys.executable, CHECKER, *arguments], capture_output=True, text=True, check=False
@@ -279,11 +299,23 @@ class CheckTrace(unittest.TestCase):
                 if refused:
                     self.assertIn("nothing was checked", result.stderr)
 
+    def test_holds_the_program_to_an_error_mode_without_dialogs(self):
+        for name, mode_line, faults in ERROR_MODE_ROWS:
+            lines = PROGRAM_STARTS.splitlines()
+            text = trace(lines[0], *([mode_line] if mode_line else []), *lines[1:])
+            with self.subTest(name), tempfile.NamedTemporaryFile("w", suffix=".trace") as file:
+                file.write(text)
+                file.flush()
+                result = run_checker("--no-crash-dialog", "--program", "miui-optimiser.exe", file.name)
+                self.assertEqual(result.returncode, 1 if faults else 0, result.stdout + result.stderr)
+                self.assertEqual(result.stdout.splitlines(), [file.name + ": " + fault for fault in faults])
+
     def test_lists_the_calls_it_reads_for_the_prefix(self):
         result = run_checker("--relay-include")
         self.assertEqual(result.returncode, 0)
         calls = result.stdout.strip().split(";")
-        for call in ("ReadFile", "WriteFile", "PeekNamedPipe", "GetFileType", "CloseHandle", "GetConsoleMode"):
+        for call in ("ReadFile", "WriteFile", "PeekNamedPipe", "GetFileType", "CloseHandle", "GetConsoleMode",
+                     "SetErrorMode"):
             self.assertIn(call, calls)
 
     def test_says_how_it_is_used(self):

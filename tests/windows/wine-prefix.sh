@@ -19,6 +19,13 @@ init() {
   setarch -R "$wine" wineboot --init </dev/null >/dev/null 2>&1
   setarch -R "$wine" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d "$calls" /f \
     </dev/null >/dev/null 2>&1
+  # Windows 10, as most users have it; a case names an older one itself.
+  setarch -R "$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f </dev/null >/dev/null 2>&1
+  # A crashing process ends with its exception code and shows nothing, as
+  # under the programs' error mode on Windows, which Wine does not pass on
+  # to their calls: no debugger starts to write a crash report.
+  setarch -R "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+    /t REG_SZ /d 'no-debugger.exe %ld %ld' /f </dev/null >/dev/null 2>&1
   # The server that made it is gone before anything else starts one.
   "$server" --wait
 }

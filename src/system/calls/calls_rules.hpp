@@ -2,7 +2,67 @@
 // so that tables can hold them.
 #pragma once
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace sys {
+
+// Windows' exception codes, the exit status of a process that an exception
+// no one handled ended: an access violation, an illegal instruction, a stack
+// overflow, heap corruption, the C runtime's fail-fast, and their kind. Not
+// the loader's failures, with which an exe that cannot be loaded ends, nor
+// Ctrl+C's.
+constexpr bool is_exception_code(unsigned code) {
+  switch (code) {
+    case 0x80000002U:  // datatype misalignment
+    case 0x80000003U:  // breakpoint
+    case 0xC0000005U:  // access violation
+    case 0xC0000006U:  // in-page error
+    case 0xC000001DU:  // illegal instruction
+    case 0xC0000025U:  // noncontinuable exception
+    case 0xC0000026U:  // invalid disposition
+    case 0xC000008CU:  // array bounds exceeded
+    case 0xC000008DU:  // floating-point denormal operand
+    case 0xC000008EU:  // floating-point division by zero
+    case 0xC000008FU:  // floating-point inexact result
+    case 0xC0000090U:  // floating-point invalid operation
+    case 0xC0000091U:  // floating-point overflow
+    case 0xC0000092U:  // floating-point stack check
+    case 0xC0000093U:  // floating-point underflow
+    case 0xC0000094U:  // integer division by zero
+    case 0xC0000095U:  // integer overflow
+    case 0xC0000096U:  // privileged instruction
+    case 0xC00000FDU:  // stack overflow
+    case 0xC0000374U:  // heap corruption
+    case 0xC0000409U:  // stack buffer overrun: the fail-fast
+    case 0xC0000417U:  // invalid C runtime parameter
+    case 0xC0000420U:  // assertion failure
+    case 0xE06D7363U:  // a C++ exception no one caught
+      return true;
+    default:
+      return false;
+  }
+}
+
+#ifndef _WIN32
+// The signals of a process's own fault, which the shell reports as 128 and
+// the signal.
+constexpr bool is_fault_signal(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE || signal == SIGABRT ||
+         signal == SIGTRAP || signal == SIGSYS;
+}
+#endif
+
+// Whether a command's exit status says it crashed: an exception on Windows,
+// a fault's signal elsewhere.
+constexpr bool crashed(int status) {
+#ifdef _WIN32
+  return is_exception_code(static_cast<unsigned>(status));
+#else
+  return status > 128 && is_fault_signal(status - 128);
+#endif
+}
 
 // Whether a call ran past its limit: its output was cut there, or the limit
 // came while its process still ran. One whose process had exited by itself

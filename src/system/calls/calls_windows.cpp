@@ -143,9 +143,11 @@ bool start(Call& call, const char* line, HANDLE out, unsigned limit_s) {
   call.job.reset(CreateJobObjectA(nullptr, nullptr));
   if (call.job.held()) {
     // A process that asks to leave the job (a server that must outlive the
-    // call) may; everything else stays in it.
+    // call) may; everything else stays in it. One that crashes ends at
+    // once, with its exception code, whatever its own error mode asks.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     SetInformationJobObject(call.job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
     if (AssignProcessToJobObject(call.job.get(), call.process.get()) == 0) call.job.reset();
   }

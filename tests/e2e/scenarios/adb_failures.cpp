@@ -22,6 +22,11 @@ std::vector<Scenario> adb_failure_scenarios() {
       not_started("restore_stops_when_adb_cannot_start_its_server", {R, server_fails + optimised_phone()},
                   {reason_adb_server, {}}, {.errors = server_error, .port_taken = true}),
       not_started("restore_stops_without_adb", {R, ""}, {reason_no_adb, {}}),
+      // adb that dies of a fault's signal is adb's own trouble, never its
+      // server's nor its port's. The shell says so of the device check, on
+      // the console, where adb's own words would be.
+      native_only(not_started("stops_when_adb_dies_of_a_fault", {O, crashes + phone()}, {reason_adb_crashed, {}},
+                              {.errors = "Segmentation fault\n", .calls = {"devices", "devices"}})),
       // adb fails the removal of a folder that is not there: the phone's own
       // check says it is gone, and that decides.
       native_only(done("optimises_when_adb_fails_the_removal_of_a_folder_that_is_not_there",

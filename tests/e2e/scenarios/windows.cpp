@@ -33,6 +33,32 @@ std::vector<Scenario> windows_scenarios() {
                         with_env({O, status_after(3, 259) + phone()}, "COMSPEC=adb.exe"))),
       windows_only(done("optimises_when_comspec_is_unexpanded",
                         with_env({O, phone()}, "COMSPEC=%SystemRoot%\\system32\\cmd.exe"))),
+      // Windows 7 and 8 with the adb users download: the newest releases
+      // crash as they start there, 34.0.5's server dies as it starts. The
+      // box names the release that runs, asked of adb on that path alone,
+      // and the run ends at once, never at a limit.
+      windows_only(not_started("stops_when_adb_crashes_on_windows_7", on_windows({O, crashes + phone()}, "win7"),
+                               {reason_adb_too_new, {}}, {.calls = {"devices", "devices", "version"}})),
+      windows_only(not_started("restore_stops_when_adb_crashes_on_windows_7",
+                               on_windows({R, crashes + optimised_phone()}, "win7"), {reason_adb_too_new, {}},
+                               {.calls = {"devices", "devices", "version"}})),
+      windows_only(not_started("stops_when_adbs_server_dies_on_windows_7",
+                               on_windows({O, server_dies + phone()}, "win7"), {reason_adb_too_new, {}},
+                               {.errors = server_died_error, .calls = {"devices", "devices", "version"}})),
+      windows_only(not_started("restore_stops_when_adbs_server_dies_on_windows_7",
+                               on_windows({R, server_dies + optimised_phone()}, "win7"), {reason_adb_too_new, {}},
+                               {.errors = server_died_error, .calls = {"devices", "devices", "version"}})),
+      // An adb that is the release that runs there already: the box stays as
+      // it was, never sending the user for what they have.
+      windows_only(not_started("stops_when_the_server_of_adb_34_0_3_dies_on_windows_7",
+                               on_windows({O, server_dies + adb_release("34.0.3-10161052") + phone()}, "win7"),
+                               {reason_adb_server, {}},
+                               {.errors = server_died_error, .calls = {"devices", "devices", "version"}})),
+      // An adb that works there is never asked which release it is.
+      windows_only(done("optimises_on_windows_7", on_windows({O, phone()}, "win7"))),
+      // On Windows 10 a crash is the crash's own cause, never the port's.
+      windows_only(not_started("stops_when_adb_crashes_on_windows_10", {O, crashes + phone()},
+                               {reason_adb_crashed, {}}, {.calls = {"devices", "devices"}})),
   };
 }
 
