@@ -182,13 +182,13 @@ sys::Listener port_holder() { return {false, nullptr}; }
 bool is_own_adb(const sys::PathChar* /*path*/) { return false; }
 bool port_reserved() { return false; }
 bool usb_devices(const sys::UsbVisitor& /*visitor*/) { return false; }
-void wait_for_new_devices() {}
+void wait_for_adb() {}
 bool windows_before_10() { return false; }
 sys::Outcome adb_version(adb::Version& /*version*/) { return {sys::End::exited, 1}; }
 
 const phone::AdbAccess fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,
                                    port_holder,  is_own_adb,    port_reserved, usb_devices,
-                                   wait_for_new_devices, windows_before_10, adb_version};
+                                   wait_for_adb, windows_before_10, adb_version};
 
 // The name mDNS gives a phone with wireless debugging on: "adb-", its USB
 // serial, "-", letters and digits, then the service, perhaps with a final

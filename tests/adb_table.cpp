@@ -69,7 +69,7 @@ bool usb_devices(const sys::UsbVisitor& visitor) {
   usb::readable = current->usb_read;
   return usb::read(visitor);
 }
-void wait_for_new_devices() { ++current->waits; }
+void wait_for_adb() { ++current->waits; }
 bool windows_before_10() { return current->windows_before_10; }
 Outcome adb_version(adb::Version& version) {
   ++current->version_asks;
@@ -81,6 +81,6 @@ Outcome adb_version(adb::Version& version) {
 
 const phone::AdbAccess table_adb = {list_devices, list_packages, aim_at,      was_ended,
                                     port_holder,  is_own_adb,    port_reserved, usb_devices,
-                                    wait_for_new_devices, windows_before_10, adb_version};
+                                    wait_for_adb, windows_before_10, adb_version};
 
 }  // namespace tables

@@ -203,8 +203,9 @@ TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
     std::optional<phone::Cause> cause =
         phone::judge(table_adb, known, state, {0, phone::CheckedResult::unproven});
     ASSERT_TRUE(cause) << c.name;
-    EXPECT_EQ(phone::back_after_a_slip(table_adb, known, *cause), c.back) << c.name;
-    EXPECT_EQ(cause->reason, c.reason) << c.name;
+    const std::optional<phone::Cause> after = phone::cause_after_a_slip(table_adb, known, *cause);
+    EXPECT_EQ(!after, c.back) << c.name;
+    if (after) EXPECT_EQ(after->reason, c.reason) << c.name;
     EXPECT_EQ(table.waits, c.waits) << c.name;
     EXPECT_EQ(table.lists, 1 + c.waits) << c.name;
   }

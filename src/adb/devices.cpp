@@ -1,5 +1,6 @@
 #include "adb/devices.hpp"
 
+#include <cstddef>
 #include <cstring>
 
 namespace adb {
@@ -19,8 +20,13 @@ const char* past_digits(const char* text) {
 
 // An IPv4 address in 127.0.0.0/8, the whole of the text given.
 bool is_loopback_ipv4(const char* host, const char* end) {
-  if (end - host < 9 || std::strncmp(host, "127.", 4) != 0) return false;
-  const char* at = host + 4;
+  constexpr char shortest[] = "127.0.0.1";
+  constexpr char first_part[] = "127.";
+  if (end - host < static_cast<std::ptrdiff_t>(sizeof shortest - 1) ||
+      std::strncmp(host, first_part, sizeof first_part - 1) != 0) {
+    return false;
+  }
+  const char* at = host + sizeof first_part - 1;
   for (int part = 0; part < 3; ++part) {
     const char* const digits_end = past_digits(at);
     if (digits_end == at || digits_end - at > 3) return false;

@@ -22,9 +22,4 @@ inline constexpr InterfaceKind fastboot{0xFF, 0x42, 0x03};
 inline constexpr sys::InterfaceClass driver_class{
     0xF72FE0D4, 0xCBCB, 0x407D, {0x88, 0x14, 0x9E, 0xD6, 0x73, 0xD0, 0xDD, 0x6B}};
 
-// How long adb may take to list a phone plugged in a moment ago, ready: it
-// looks for new USB devices about once a second, and lists a new phone as
-// connecting for about as long. Twice that is time enough.
-inline constexpr unsigned new_device_ms = 2000;
-
 }  // namespace adb

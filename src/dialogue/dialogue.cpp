@@ -5,15 +5,15 @@
 
 #include "adb/reads.hpp"
 #include "adb/run.hpp"
-#include "dialogue/real_adb.hpp"
 #include "dialogue/closing_wait.hpp"
+#include "dialogue/real_adb.hpp"
 #include "dialogue/user_choice.hpp"
 #include "phone/phone_choice.hpp"
 #include "phone/verdict.hpp"
-#include "system/console/console_mode.hpp"
-#include "system/environment.hpp"
 #include "screen_texts/console.hpp"
 #include "screen_texts/reasons.hpp"
+#include "system/console/console_mode.hpp"
+#include "system/environment.hpp"
 
 namespace dialogue {
 namespace {
@@ -89,8 +89,8 @@ phone::CheckedResult checked(const adb::PathCheck& check) {
 
 // What the checked commands came to: each with a check by the phone's own
 // word, the rest by their exit statuses. Only quiet reads reach the phone.
-phone::CheckedResult check_commands(const Program& program, bool unchecked_failed) {
-  phone::CheckedResult result = unchecked_failed ? phone::CheckedResult::failed : phone::CheckedResult::done;
+phone::CheckedResult check_commands(const Program& program, const phone::CommandResults& results) {
+  phone::CheckedResult result = results.unchecked_failed ? phone::CheckedResult::failed : phone::CheckedResult::done;
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
     const CheckedCommand& step = program.after.items[i];
     if (step.check == nullptr) continue;
@@ -107,22 +107,21 @@ phone::CheckedResult check_commands(const Program& program, bool unchecked_faile
 // The program's commands, in order: a failed one does not stop the rest, as
 // each is independent; one that adb never finished stops everything. Then
 // the checks of those that have one.
-phone::CommandResults run_commands(const Program& program, bool& unchecked_failed) {
-  phone::CommandResults results{0, phone::CheckedResult::done};
+phone::CommandResults run_commands(const Program& program) {
+  phone::CommandResults results{0, phone::CheckedResult::done, false};
   for (std::size_t p = 0; p < package_count; ++p) {
     for (std::size_t i = 0; i < program.steps.size && !adb::call_was_ended(); ++i) {
       run_for(p, packages[p].*program.steps.items[i], results);
     }
   }
-  unchecked_failed = false;
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
     const CheckedCommand& step = program.after.items[i];
     // Where the phone can be asked, its word alone decides: a removal that
     // adb failed, or that ended with a status, may still have left nothing.
     const bool worked = sys::succeeded(adb::run_command(step.command));
-    if (step.check == nullptr && !worked) unchecked_failed = true;
+    if (step.check == nullptr && !worked) results.unchecked_failed = true;
   }
-  results.checked = check_commands(program, unchecked_failed);
+  results.checked = check_commands(program, results);
   return results;
 }
 
@@ -163,8 +162,7 @@ int run_dialogue(const Program& program) {
     return close_run(program, 1);
   }
 
-  bool unchecked_failed = false;
-  phone::CommandResults results = run_commands(program, unchecked_failed);
+  phone::CommandResults results = run_commands(program);
   phone::PhoneState state = phone::read_phone(real_adb, program.wanted);
   if (program.fallback == Fallback::remove_for_user && state.read && state.not_as_wanted != 0) {
     remove_for_user(state.not_as_wanted, results);
@@ -172,10 +170,14 @@ int run_dialogue(const Program& program) {
   }
 
   std::optional<phone::Cause> cause = phone::judge(real_adb, choice, state, results);
-  if (cause && phone::back_after_a_slip(real_adb, choice, *cause)) {
-    results.checked = check_commands(program, unchecked_failed);
-    state = phone::read_phone(real_adb, program.wanted);
-    cause = phone::judge(real_adb, choice, state, results);
+  if (cause) {
+    cause = phone::cause_after_a_slip(real_adb, choice, *cause);
+    // Back after a slip: the phone is read again, and sent nothing again.
+    if (!cause) {
+      results.checked = check_commands(program, results);
+      state = phone::read_phone(real_adb, program.wanted);
+      cause = phone::judge(real_adb, choice, state, results);
+    }
   }
   if (cause) {
     write_failed_box(program.failed_heading, *cause);

@@ -4,6 +4,7 @@
 #include "adb/settings.hpp"
 #include "adb/usb.hpp"
 #include "phone/packages.hpp"
+#include "phone/phone_choice.hpp"
 #include "system/command/command.hpp"
 #include "system/wait.hpp"
 #include "system/windows_version.hpp"
@@ -23,7 +24,7 @@ bool port_reserved() { return sys::port_reserved(adb::server_port()); }
 
 bool usb_devices(const sys::UsbVisitor& visitor) { return sys::read_usb_devices(visitor, adb::driver_class); }
 
-void wait_for_new_devices() { sys::wait_ms(adb::new_device_ms); }
+void wait_for_adb() { sys::wait_ms(phone::adb_catch_up_ms); }
 
 sys::Outcome adb_version(adb::Version& version) { return adb::query_version(version); }
 
@@ -38,7 +39,7 @@ const phone::AdbAccess real_adb = {
     .is_own_adb = is_own_adb,
     .port_reserved = port_reserved,
     .usb_devices = usb_devices,
-    .wait_for_new_devices = wait_for_new_devices,
+    .wait_for_adb = wait_for_adb,
     .windows_before_10 = sys::windows_before_10,
     .adb_version = adb_version,
 };

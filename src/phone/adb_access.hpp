@@ -31,8 +31,9 @@ struct AdbAccess {
   // The USB devices the computer sees, told to the visitor interface by
   // interface; false where it cannot tell.
   bool (*usb_devices)(const sys::UsbVisitor& visitor);
-  // Waits as long as adb may take to list a phone plugged in a moment ago.
-  void (*wait_for_new_devices)();
+  // Waits as long as adb may take to catch up with what USB shows
+  // (adb_catch_up_ms in phone_choice.hpp).
+  void (*wait_for_adb)();
   // Whether the program runs on a Windows older than 10.
   bool (*windows_before_10)();
   // Which release the adb the programs run is, and how that call ended.

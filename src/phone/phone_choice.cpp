@@ -85,13 +85,13 @@ std::optional<Reason> list_devices(const AdbAccess& adb, DeviceList& list) {
 
 // One look at the devices adb lists: the cause where no phone was chosen,
 // and whether a moment may change it.
-struct Look {
+struct DeviceListLook {
   std::optional<Cause> cause;
   bool may_settle;
 };
 
 // Devices left out at an earlier look stay out, unasked.
-Look choose_once(const AdbAccess& adb, PhoneChoice& choice) {
+DeviceListLook choose_once(const AdbAccess& adb, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
@@ -158,9 +158,9 @@ std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_o
 
 std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice) {
   choice.left_out_count = 0;
-  Look look = choose_once(adb, choice);
+  DeviceListLook look = choose_once(adb, choice);
   if (look.cause && look.may_settle) {
-    adb.wait_for_new_devices();
+    adb.wait_for_adb();
     look = choose_once(adb, choice);
   }
   return look.cause;
@@ -196,6 +196,12 @@ std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice) {
     return cause_of(adb, *reason, {list.items, listed});
   }
   return std::nullopt;
+}
+
+std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, const Cause& cause) {
+  if (cause.reason != Reason::interface_claimed) return cause;
+  adb.wait_for_adb();
+  return cause_if_gone(adb, choice);
 }
 
 }  // namespace phone

@@ -12,6 +12,13 @@
 
 namespace phone {
 
+// How long adb may take to catch up with what USB shows, where the choice
+// waits for it once: a phone plugged in a moment ago, one still settling,
+// one back after a slip. adb looks for new USB devices about once a
+// second, and lists a new one as connecting for about as long; twice that
+// is time enough.
+inline constexpr unsigned adb_catch_up_ms = 2000;
+
 // What the start of a run learnt of the devices, for the cause of a run that
 // is not done: those left out as not the phone, and the phone.
 struct PhoneChoice {
@@ -37,6 +44,14 @@ std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice);
 // one device left; no value where it is. Either way every later adb call
 // goes to the phone chosen.
 std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice);
+
+// A phone that slipped off USB during the final reads (a loose cable, a
+// phone that re-enumerates) is back a moment later: where the cause is the
+// phone's debugging interface on USB that adb does not list, waits once and
+// looks at the devices again. No value where the phone chosen is back and
+// ready: its state is then to be read again, and nothing sent to it again.
+// Otherwise the cause, as things stand then.
+std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, const Cause& cause);
 
 // The decisions above, on what adb said; the tests' tables feed them.
 

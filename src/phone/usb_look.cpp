@@ -47,13 +47,13 @@ bool same_serial(const char* a, const char* b) {
 }
 
 // The look so far: the first state any interface is in.
-struct Look {
+struct UsbLook {
   const Listed* listed;
   UsbState first;
 };
 
 void judge_interface(void* context, const sys::UsbInterface& seen) {
-  Look& look = *static_cast<Look*>(context);
+  UsbLook& look = *static_cast<UsbLook*>(context);
   // A device adb lists, in whatever state, is not why it lists no phone.
   if (seen.serial[0] != '\0') {
     for (std::size_t i = 0; i < look.listed->count; ++i) {
@@ -66,7 +66,7 @@ void judge_interface(void* context, const sys::UsbInterface& seen) {
 }  // namespace
 
 std::optional<Reason> usb_reason(bool (*read_usb)(const sys::UsbVisitor& visitor), const Listed& listed) {
-  Look look{&listed, UsbState::none};
+  UsbLook look{&listed, UsbState::none};
   // A list that cannot be read says nothing more.
   if (!read_usb({judge_interface, &look})) return std::nullopt;
   switch (look.first) {

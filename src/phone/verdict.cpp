@@ -49,14 +49,4 @@ std::optional<Cause> judge(const AdbAccess& adb, PhoneChoice& choice, const Phon
   return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
 }
 
-bool back_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, Cause& cause) {
-  if (cause.reason != Reason::interface_claimed) return false;
-  adb.wait_for_new_devices();
-  if (const auto still = cause_if_gone(adb, choice)) {
-    cause = *still;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace phone

@@ -47,20 +47,15 @@ struct CommandResults {
   // phone refused, and running again may do it.
   PackageSet unanswered;
   CheckedResult checked;
+  // A command with no check of its own failed: the checks, read again
+  // after a slip, count it each time.
+  bool unchecked_failed = false;
 };
 
 // The verdict on a run that went on: no value where the work is done,
 // otherwise its cause.
 std::optional<Cause> judge(const AdbAccess& adb, PhoneChoice& choice, const PhoneState& state,
                            const CommandResults& results);
-
-// A phone that slipped off USB during the final reads (a loose cable, a
-// phone that re-enumerates) is back a moment later: where the verdict's
-// cause is the phone's debugging interface on USB that adb does not list,
-// waits once and lists the devices again. True where the phone chosen is
-// listed again and ready: its state is then to be read again, and nothing
-// sent to it again. Otherwise cause says why not, as things stand then.
-bool back_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, Cause& cause);
 
 // Where the phone is still there and ready, the cause lies on it: a refusal
 // only for packages the phone answered itself.

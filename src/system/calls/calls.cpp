@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "system/calls/calls.hpp"
-#include "system/lines/lines.hpp"
 #include "system/calls/pass_on.hpp"
+#include "system/lines/lines.hpp"
 
 namespace sys {
 
