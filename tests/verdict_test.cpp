@@ -205,7 +205,9 @@ TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
     ASSERT_TRUE(cause) << c.name;
     const std::optional<phone::Cause> after = phone::cause_after_a_slip(table_adb, known, *cause);
     EXPECT_EQ(!after, c.back) << c.name;
-    if (after) EXPECT_EQ(after->reason, c.reason) << c.name;
+    if (after) {
+      EXPECT_EQ(after->reason, c.reason) << c.name;
+    }
     EXPECT_EQ(table.waits, c.waits) << c.name;
     EXPECT_EQ(table.lists, 1 + c.waits) << c.name;
   }
