@@ -4,6 +4,7 @@
 // Ctrl+Z reach the call as they would from a shell.
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,18 +38,29 @@ Call running_query{-1, -1, -1, false};
 volatile sig_atomic_t running_group = 0;
 volatile sig_atomic_t running_terminal = -1;
 volatile sig_atomic_t running_limit = 0;
-volatile sig_atomic_t timed_out = 0;
-// Its output read to the end, so far; and what the limit found, when it
-// came (see OutputAtLimit).
+// Its output read to the end, so far; whether it is stopped now, by
+// whatever stopped it.
 volatile sig_atomic_t output_ended = 0;
-volatile sig_atomic_t read_to_end_at_limit = 0;
-volatile sig_atomic_t job_running_at_limit = 0;
-// The interpreter's wait status, where the limit found it ended and waited
-// for it there.
-volatile sig_atomic_t ended_at_limit = 0;
-volatile sig_atomic_t status_at_limit = 0;
-// Whether the call is stopped now, by whatever stopped it.
 volatile sig_atomic_t call_stopped = 0;
+
+// What the limit found of the call when it came (see OutputAtLimit).
+struct AtLimit {
+  volatile sig_atomic_t came;
+  volatile sig_atomic_t read_to_end;
+  volatile sig_atomic_t job_running;
+  // The interpreter had ended, and was waited for there, with this status.
+  volatile sig_atomic_t ended;
+  volatile sig_atomic_t status;
+};
+AtLimit at_limit{0, 0, 0, 0, 0};
+
+void forget_the_limit() {
+  at_limit.came = 0;
+  at_limit.read_to_end = 0;
+  at_limit.job_running = 0;
+  at_limit.ended = 0;
+  at_limit.status = 0;
+}
 
 // The signals that end the program; a call must not outlive it.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -83,16 +95,16 @@ void hand_terminal(int terminal, pid_t to, Job job) {
 // exited is waited for here, as the group counts it until then.
 void on_alarm(int /*signal*/) {
   const int saved_errno = errno;
-  timed_out = 1;
+  at_limit.came = 1;
   const auto group = static_cast<pid_t>(running_group);
   if (group > 0) {
-    read_to_end_at_limit = output_ended;
+    at_limit.read_to_end = output_ended;
     int status = 0;
     if (waitpid(group, &status, WNOHANG) == group) {
-      status_at_limit = status;
-      ended_at_limit = 1;
+      at_limit.status = status;
+      at_limit.ended = 1;
     }
-    job_running_at_limit = kill(-group, 0) == 0 ? 1 : 0;
+    at_limit.job_running = kill(-group, 0) == 0 ? 1 : 0;
     kill(-group, SIGKILL);
   }
   errno = saved_errno;
@@ -113,17 +125,6 @@ int foreground_terminal() {
 // held it would put them in the background, where tostop stops them.
 int terminal_to_lend() { return isatty(STDOUT_FILENO) == 1 ? foreground_terminal() : -1; }
 
-// In a call not lent the terminal, while the program's output goes
-// elsewhere: it reads nothing typed, which the program's job has, and its
-// words reach the terminal even under tostop.
-void keep_off_the_terminal() {
-  if (isatty(STDOUT_FILENO) == 1) return;
-  if (isatty(STDIN_FILENO) == 1) {
-    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (nothing >= 0) dup2(nothing, STDIN_FILENO);
-  }
-  std::signal(SIGTTOU, SIG_IGN);
-}
 
 // Whether the call was stopped by the terminal: Ctrl+Z, or a call in the
 // background that read or wrote it. Another program's SIGSTOP is not.
@@ -139,10 +140,26 @@ bool stopped_by_terminal(int signal) {
 // its limit counted afresh, as the time it was stopped was the user's. The
 // call gets the keyboard where the job is in the foreground by then (fg),
 // whether or not it was as the call started; sent on in the background
-// (bg), the program leaves the keyboard to the shell. A call stopped by
-// another program stops alone: the program waits for it within its limit,
-// and has the keyboard back meanwhile, so that Ctrl+C and Ctrl+Z reach it;
-// the call has it again once it goes on.
+// (bg), the program leaves the keyboard to the shell.
+void stop_the_job_with(const Job& job) {
+  alarm(0);
+  hand_terminal(running_terminal, job.program, job);
+  kill(-job.program, SIGTSTP);
+  const int terminal = terminal_to_lend();
+  running_terminal = terminal;
+  hand_terminal(terminal, job.call, job);
+  kill(-job.call, SIGCONT);
+  if (at_limit.came == 0) alarm(static_cast<unsigned>(running_limit));
+}
+
+// A call stopped by another program stops alone: the program waits for it
+// within its limit, and has the keyboard back meanwhile, so that Ctrl+C and
+// Ctrl+Z reach it.
+void take_the_keyboard_back(const Job& job) { hand_terminal(running_terminal, job.program, job); }
+
+// A call that goes on has the keyboard again.
+void give_the_keyboard_back(const Job& job) { hand_terminal(running_terminal, job.call, job); }
+
 void on_child(int /*signal*/) {
   const int saved_errno = errno;
   const auto group = static_cast<pid_t>(running_group);
@@ -152,18 +169,11 @@ void on_child(int /*signal*/) {
       changed.si_pid == group) {
     call_stopped = changed.si_code == CLD_CONTINUED ? 0 : 1;
     if (changed.si_code == CLD_CONTINUED) {
-      hand_terminal(running_terminal, group, job);
+      give_the_keyboard_back(job);
     } else if (!stopped_by_terminal(changed.si_status)) {
-      hand_terminal(running_terminal, getpgrp(), job);
+      take_the_keyboard_back(job);
     } else {
-      alarm(0);
-      hand_terminal(running_terminal, getpgrp(), job);
-      kill(-getpgrp(), SIGTSTP);
-      const int terminal = terminal_to_lend();
-      running_terminal = terminal;
-      hand_terminal(terminal, group, job);
-      kill(-group, SIGCONT);
-      if (timed_out == 0) alarm(static_cast<unsigned>(running_limit));
+      stop_the_job_with(job);
     }
   }
   errno = saved_errno;
@@ -186,7 +196,7 @@ void handle(int signal, void (*handler)(int), int flags) {
 void on_terminal_stop(int signal) {
   const int saved_errno = errno;
   const auto group = static_cast<pid_t>(running_group);
-  const bool timing = group > 0 && timed_out == 0;
+  const bool timing = group > 0 && at_limit.came == 0;
   const bool stops_call = group > 0 && call_stopped == 0;
   if (timing) alarm(0);
   if (stops_call) kill(-group, SIGSTOP);
@@ -199,7 +209,7 @@ void on_terminal_stop(int signal) {
   // The job goes on.
   handle(signal, on_terminal_stop, SA_RESTART);
   if (stops_call && running_group == group) kill(-group, SIGCONT);
-  if (timing && running_group == group && timed_out == 0) alarm(static_cast<unsigned>(running_limit));
+  if (timing && running_group == group && at_limit.came == 0) alarm(static_cast<unsigned>(running_limit));
   errno = saved_errno;
 }
 
@@ -251,8 +261,27 @@ sigset_t handled_signals() {
   return set;
 }
 
-// Starts "sh -c line" in its own process group, standard output on out
-// where it is not -1, and arms the limit.
+// The signals of handled that the program has a handler for: those its
+// caller left ignored stay ignored in the call as in the program.
+sigset_t with_handlers(const sigset_t& handled) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (sigismember(&handled, signal) == 1 && sigaction(signal, nullptr, &current) == 0 &&
+        current.sa_handler != SIG_IGN && current.sa_handler != SIG_DFL) {
+      sigaddset(&set, signal);
+    }
+  }
+  return set;
+}
+
+// Starts "sh -c line" as the C library's system() starts its shell, sharing
+// the program's memory until sh runs (nothing of the program runs in the
+// child: every signal the program handles is at its default there, the
+// mask as it was): in its own process group, that group given the terminal
+// where the program lends it, standard output on out where it is not -1.
+// Then arms the limit.
 Call start(unsigned limit_s, const char* line, int out) {
   install_handlers();
   Call call{-1, terminal_to_lend(), -1, false};
@@ -260,27 +289,44 @@ Call start(unsigned limit_s, const char* line, int out) {
   const sigset_t handled = handled_signals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
-  timed_out = 0;
+  forget_the_limit();
   output_ended = 0;
-  read_to_end_at_limit = 0;
-  job_running_at_limit = 0;
-  ended_at_limit = 0;
   call_stopped = 0;
-  const pid_t program = getpgrp();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    hand_terminal(call.terminal, getpid(), {program, getpid()});
-    keep_off_the_terminal();
-    if (out >= 0) dup2(out, STDOUT_FILENO);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-    execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
-    _exit(127);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  const short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &old);
+  const sigset_t defaults = with_handlers(handled);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, flags);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The child takes the keyboard itself, in its new group, before sh runs:
+  // a call that reads the terminal at once finds it its own.
+  if (call.terminal >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, call.terminal);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  // A call not lent the terminal, while the program's output goes
+  // elsewhere, reads nothing typed, which the program's job has, and its
+  // words reach the terminal even under tostop: it ignores SIGTTOU, as the
+  // program does while it starts it.
+  const bool off_the_terminal = isatty(STDOUT_FILENO) != 1;
+  if (off_the_terminal && isatty(STDIN_FILENO) == 1) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
-  if (pid > 0) {
-    // Both sides set the group and the terminal, whichever runs first.
-    setpgid(pid, pid);
-    hand_terminal(call.terminal, pid, {program, pid});
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction kept {};
+  if (off_the_terminal) sigaction(SIGTTOU, &ignore, &kept);
+  char shell[] = "sh";
+  char run[] = "-c";
+  char* const argv[] = {shell, run, const_cast<char*>(line), nullptr};
+  pid_t pid = -1;
+  const bool started = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ) == 0;
+  if (off_the_terminal) sigaction(SIGTTOU, &kept, nullptr);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (started) {
     call.pid = pid;
     running_group = pid;
     running_terminal = call.terminal;
@@ -311,9 +357,9 @@ Outcome finish(const Call& call) {
   } while (waited < 0 && errno == EINTR);
   alarm(0);
   // The limit may have waited for it already.
-  if (waited < 0 && ended_at_limit != 0) {
+  if (waited < 0 && at_limit.ended != 0) {
     waited = call.pid;
-    status = status_at_limit;
+    status = at_limit.status;
   }
   // The terminal the call has now, which a stop may have changed.
   const sigset_t handled = handled_signals();
@@ -326,9 +372,9 @@ Outcome finish(const Call& call) {
   // An alarm that comes after the interpreter has exited, and after its
   // output was read to the end, is late for a call that is over.
   const bool exited = waited == call.pid && WIFEXITED(status);
-  const bool limit_came = timed_out != 0;
-  const bool cut = limit_came && output_cut({.read_to_end = read_to_end_at_limit != 0,
-                                             .job_running = job_running_at_limit != 0,
+  const bool limit_came = at_limit.came != 0;
+  const bool cut = limit_came && output_cut({.read_to_end = at_limit.read_to_end != 0,
+                                             .job_running = at_limit.job_running != 0,
                                              .read_cancelled = call.read_cancelled});
   if (past_its_limit(limit_came, exited, cut)) {
     // Whatever of the group outlived the shell goes with it.
@@ -359,7 +405,7 @@ ssize_t read_within_limit(void* cookie, char* buffer, std::size_t size) {
   ssize_t result = -1;
   for (;;) {
     pollfd ready{call.read_end, POLLIN, 0};
-    const int polled = ppoll(&ready, 1, timed_out != 0 ? &no_wait : nullptr, &waiting);
+    const int polled = ppoll(&ready, 1, at_limit.came != 0 ? &no_wait : nullptr, &waiting);
     if (polled < 0 && errno == EINTR) continue;
     if (polled == 0) call.read_cancelled = true;
     if (polled <= 0) break;
