@@ -107,41 +107,42 @@ std::string plugged_in_during_the_slip(const std::string& device) { return devic
 std::vector<Scenario> slips_beside_a_new_device() {
   const std::string ad_folder_check = phone_serial + ": shell ls -d " + ad_folder;
   const UsbDevice second_on_usb{0x2717, 0xff48, {mtp, debugging}, true, second_serial};
+  // Both platforms: the exe's look at USB is SetupAPI's.
   return {
       // The cable slips before the folder's removal, a tablet is plugged in
       // meanwhile, and the phone is back: the phone still has the folder.
-      native_only(failed("fails_when_a_tablet_is_plugged_in_during_a_slip",
-                         with_usb({O, phone("eeee", "unplug_after 5\nback_after 1\n") +
-                                          plugged_in_during_the_slip(tablet)},
-                                  {phone_on_usb, tablet_on_usb}),
-                         {reason_folder, {}},
-                         {.errors = phone_gone_error,
-                          .folder_left = true,
-                          .calls = joined(calls_until_the_slip(O, 4),
-                                          {tablet_serial + ": shell pm list packages -u --user 0", ad_folder_check,
-                                           phone_serial + ": shell pm list packages -e --user 0", "devices"})})),
+      failed("fails_when_a_tablet_is_plugged_in_during_a_slip",
+             with_usb({O, phone("eeee", "unplug_after 5\nback_after 1\n") +
+                              plugged_in_during_the_slip(tablet)},
+                      {phone_on_usb, tablet_on_usb}),
+             {reason_folder, {}},
+             {.errors = phone_gone_error,
+              .folder_left = true,
+              .calls = joined(calls_until_the_slip(O, 4),
+                              {tablet_serial + ": shell pm list packages -u --user 0", ad_folder_check,
+                               phone_serial + ": shell pm list packages -e --user 0", "devices"})}),
       // Another Xiaomi phone, with the four, while the phone stays away.
-      native_only(failed("fails_when_another_phone_is_plugged_in_during_a_slip",
-                         with_usb({O, phone("eeee", "unplug_after 5\n") + plugged_in_during_the_slip(second_phone)},
-                                  {phone_on_usb, second_on_usb}),
-                         {reason_interface_claimed, {}},
-                         {.errors = phone_gone_error,
-                          .folder_left = true,
-                          .calls = joined(calls_until_the_slip(O, 4),
-                                          {second_serial + ": shell pm list packages -u --user 0"})})),
+      failed("fails_when_another_phone_is_plugged_in_during_a_slip",
+             with_usb({O, phone("eeee", "unplug_after 5\n") + plugged_in_during_the_slip(second_phone)},
+                      {phone_on_usb, second_on_usb}),
+             {reason_interface_claimed, {}},
+             {.errors = phone_gone_error,
+              .folder_left = true,
+              .calls = joined(calls_until_the_slip(O, 4),
+                              {second_serial + ": shell pm list packages -u --user 0"})}),
       // The restore program, two apps brought back before the slip.
-      native_only(failed("restore_fails_when_a_tablet_is_plugged_in_during_a_slip",
-                         with_usb({R, optimised_phone("dddd", "unplug_after 5\nback_after 1\n") +
-                                          plugged_in_during_the_slip(tablet)},
-                                  {phone_on_usb, tablet_on_usb}),
-                         {reason_unknown, {}},
-                         {.phone_output = restored({all_four[0], all_four[1]}),
-                          .errors = times(4, phone_gone_error),
-                          .after = "eedd",
-                          .calls = joined(calls_until_the_slip(R, 4),
-                                          {tablet_serial + ": shell pm list packages -u --user 0",
-                                           phone_serial + ": shell pm list packages -e --user 0",
-                                           phone_serial + ": shell pm list packages -u --user 0", "devices"})})),
+      failed("restore_fails_when_a_tablet_is_plugged_in_during_a_slip",
+             with_usb({R, optimised_phone("dddd", "unplug_after 5\nback_after 1\n") +
+                              plugged_in_during_the_slip(tablet)},
+                      {phone_on_usb, tablet_on_usb}),
+             {reason_unknown, {}},
+             {.phone_output = restored({all_four[0], all_four[1]}),
+              .errors = times(4, phone_gone_error),
+              .after = "eedd",
+              .calls = joined(calls_until_the_slip(R, 4),
+                              {tablet_serial + ": shell pm list packages -u --user 0",
+                               phone_serial + ": shell pm list packages -e --user 0",
+                               phone_serial + ": shell pm list packages -u --user 0", "devices"})}),
   };
 }
 
