@@ -124,6 +124,13 @@ inline std::vector<std::string> serials(const std::vector<std::pair<std::string,
 inline const std::string phone_serial = "8a7c1d2e";
 inline const std::pair<std::string, adb::State> the_phone{phone_serial, adb::State::ready};
 
+// Devices beside the phone, ready: another maker's tablet, another Xiaomi
+// phone, and the phone itself again, as wireless debugging's mDNS names it.
+inline const std::pair<std::string, adb::State> a_tablet{"R52N70ABC", adb::State::ready};
+inline const std::pair<std::string, adb::State> another_phone{"5b3f9e01", adb::State::ready};
+inline const std::pair<std::string, adb::State> the_phone_by_wireless{
+    "adb-" + phone_serial + "-Zq3xRt._adb-tls-connect._tcp", adb::State::ready};
+
 inline std::vector<std::pair<std::string, adb::State>> with(std::vector<std::pair<std::string, adb::State>> devices,
                                                     std::size_t at,
                                                     const std::pair<std::string, adb::State>& device) {

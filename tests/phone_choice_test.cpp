@@ -66,11 +66,10 @@ std::vector<ChoiceCase> choice_cases() {
     s.with_apps.insert(phone_serial);
     return s;
   };
-  const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
-  const auto tablet = std::pair<std::string, adb::State>{"R52N70ABC", adb::State::ready};
+  const auto& second = another_phone;
+  const auto& tablet = a_tablet;
   const usb::SeenDevice tablet_on_usb{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, tablet.first};
-  const auto wireless =
-      std::pair<std::string, adb::State>{"adb-" + phone_serial + "-Zq3xRt._adb-tls-connect._tcp", adb::State::ready};
+  const auto& wireless = the_phone_by_wireless;
   const auto by_address = std::pair<std::string, adb::State>{"192.168.31.20:41235", adb::State::ready};
   const auto the_phone_unauthorized = std::pair<std::string, adb::State>{phone_serial, adb::State::unauthorized};
   AdbTable two_phones{.devices = with(with(others(0, 18), 9, the_phone), 15, second)};
@@ -201,12 +200,11 @@ struct GoneCase {
 // ready, by its serial, whatever else was plugged in meanwhile; and every
 // later call aimed at it, whichever devices were asked.
 TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
-  const auto tablet = std::pair<std::string, adb::State>{"R52N70ABC", adb::State::ready};
-  const auto second = std::pair<std::string, adb::State>{"5b3f9e01", adb::State::ready};
+  const auto& tablet = a_tablet;
+  const auto& second = another_phone;
   const auto left_out = std::pair<std::string, adb::State>{"192.168.31.20:5555", adb::State::ready};
   const std::pair<std::string, adb::State> no_serial{"", adb::State::ready};
-  const auto wireless =
-      std::pair<std::string, adb::State>{"adb-" + phone_serial + "-Zq3xRt._adb-tls-connect._tcp", adb::State::ready};
+  const auto& wireless = the_phone_by_wireless;
   const usb::SeenDevice phone_on_usb{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial};
   const GoneCase cases[] = {
       {"there", {.devices = {the_phone}}, std::nullopt, {}},

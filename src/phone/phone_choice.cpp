@@ -72,7 +72,6 @@ std::size_t leave_out(DeviceList& list, NotThePhone not_the_phone) {
   return listed;
 }
 
-
 // The device list, or why adb gave none. Past the list's capacity no
 // device is asked anything: which of them is the phone cannot be told.
 std::optional<Reason> list_devices(const AdbAccess& adb, DeviceList& list) {
@@ -81,6 +80,17 @@ std::optional<Reason> list_devices(const AdbAccess& adb, DeviceList& list) {
   if (const auto reason = list_reason(adb.list_devices(list))) return reason;
   if (list.count > devices_capacity) return Reason::several;
   return std::nullopt;
+}
+
+// Whether a device is not the phone chosen (none yet, at the start):
+// left out before, the phone's own wireless entry, or one that lacks the
+// four. A device found so now is left out for good.
+bool not_the_phone(const AdbAccess& adb, PhoneChoice& choice, const DeviceList& list, const Device& device) {
+  if (is_left_out(choice, device.serial)) return true;
+  const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, choice.phone) == 0;
+  if (is_phone || (!listed_by_usb_too(list, device) && !lacks_the_apps(adb, device))) return false;
+  note_left_out(choice, device.serial);
+  return true;
 }
 
 // One look at the devices adb lists: the cause where no phone was chosen,
@@ -95,12 +105,8 @@ DeviceListLook choose_once(const AdbAccess& adb, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
-  const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
-    if (is_left_out(choice, device.serial)) return true;
-    if (!listed_by_usb_too(list, device) && !lacks_the_apps(adb, device)) return false;
-    note_left_out(choice, device.serial);
-    return true;
-  });
+  const std::size_t listed = leave_out(
+      list, [&adb, &choice](const Device& device) { return not_the_phone(adb, choice, list, device); });
   if (adb.was_ended()) return {cause_of(adb, Reason::adb_silent), false};
   const DevicesLeft devices = summarise(list);
   const bool any_left_out = listed > list.count;
@@ -169,13 +175,8 @@ std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice) {
 std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice) {
   static DeviceList list;
   if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
-  const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
-    const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, choice.phone) == 0;
-    if (is_left_out(choice, device.serial)) return true;
-    if (is_phone || (!listed_by_usb_too(list, device) && !lacks_the_apps(adb, device))) return false;
-    note_left_out(choice, device.serial);
-    return true;
-  });
+  const std::size_t listed = leave_out(
+      list, [&adb, &choice](const Device& device) { return not_the_phone(adb, choice, list, device); });
   // Asking a device aims adb at it; whatever comes of this look, every later
   // call goes to the phone chosen, and to no other device.
   adb.aim_at(choice.phone);

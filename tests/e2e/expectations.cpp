@@ -197,11 +197,10 @@ std::vector<std::string> expected_calls(const Scenario& s) {
   if (hold_after >= 0 && calls.size() > static_cast<std::size_t>(hold_after)) {
     calls.resize(static_cast<std::size_t>(hold_after) + 1);
   }
-  if (s.setup.phone.find("server_fails\n") != std::string::npos) {
-    for (std::string& call : calls) as_logged("fails", call);
-  }
-  // `adb version` needs no server.
-  if (s.setup.phone.find("server_dies\n") != std::string::npos) {
+  // adb without its server fails every call but `adb version`, which needs
+  // none.
+  if (s.setup.phone.find("server_fails\n") != std::string::npos ||
+      s.setup.phone.find("server_dies\n") != std::string::npos) {
     for (std::string& call : calls) {
       if (call != "version") as_logged("fails", call);
     }

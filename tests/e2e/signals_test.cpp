@@ -154,12 +154,34 @@ Process start_interactive_shell(Launch& launch) {
   return start_on_terminal(launch);
 }
 
+// The program's texts as the terminal gets them: through tee as GBK bytes.
+std::string as_shown(const std::string& text, bool piped) { return piped ? to_gbk(text) : text; }
+
+// A user's answers to the program run in a shell: Enter once it asks for
+// it, then 1 at the prompt, each asking looked for from the given place in
+// the output on.
+void answer_1_in_shell(Process& run, bool piped, std::size_t from = 0) {
+  ASSERT_TRUE(wait_for_output(run, as_shown(press_enter, piped), 20s, from)) << run.out.substr(from);
+  send(run, "\r");
+  ASSERT_TRUE(wait_for_output(run, as_shown(input_prompt, piped), 20s)) << run.out;
+  send(run, "1\r");
+}
+
+// The run ends done: its closing notice comes within the time given, the
+// done notice was shown, and the shell says the program's exit status
+// (status: as bash names it) is 0.
+void ends_done_in_shell(Process& run, bool piped, std::chrono::seconds within, const char* status = "$?") {
+  ASSERT_TRUE(wait_for_output(run, as_shown("程序将于30s自动结束", piped), within)) << run.out;
+  // The shell's echo of the line must not read as its answer.
+  send(run, std::string("echo \"exit \"\"status=") + status + "\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
+  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(as_shown(done_notice, piped)), std::string::npos) << run.out;
+}
+
 TEST_P(Suspend, StopsTheJobAndGoesOn) {
   const SuspendCase& c = GetParam();
   using Then = SuspendCase::Then;
-  // Through tee the program's output is no terminal's: its texts come as
-  // GBK bytes.
-  const auto shown = [&c](const std::string& text) { return c.piped ? to_gbk(text) : text; };
   TempDir dir;
   constexpr int limit = 2;
   // Every shell command takes half the limit.
@@ -168,10 +190,7 @@ TEST_P(Suspend, StopsTheJobAndGoesOn) {
   Process run = start_interactive_shell(launch);
   ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
   send(run, program + (c.piped ? " | /usr/bin/tee " + dir.path() + "/run.log" : "") + "\r");
-  ASSERT_TRUE(wait_for_output(run, shown(press_enter), 20s)) << run.out;
-  send(run, "\r");
-  ASSERT_TRUE(wait_for_output(run, shown(input_prompt), 20s)) << run.out;
-  send(run, "1\r");
+  ASSERT_NO_FATAL_FAILURE(answer_1_in_shell(run, c.piped));
 
   const std::string log = dir.path() + "/adb.log";
   ASSERT_TRUE(logged(log, GetParam().call, 20s)) << read_file(log);
@@ -191,7 +210,7 @@ TEST_P(Suspend, StopsTheJobAndGoesOn) {
     send(run, "bg\r");
     send(run, "echo typed-$((2+3))\r");
     ASSERT_TRUE(wait_for_output(run, "typed-5", 10s)) << run.out;
-    ASSERT_TRUE(wait_for_output(run, shown("程序将于30s自动结束"), 60s)) << run.out;
+    ASSERT_TRUE(wait_for_output(run, as_shown("程序将于30s自动结束", c.piped), 60s)) << run.out;
     send(run, "wait\r");
   } else if (c.then == Then::bg_then_fg) {
     // In the background, the next call reads the terminal, which stops it:
@@ -210,12 +229,7 @@ TEST_P(Suspend, StopsTheJobAndGoesOn) {
   } else {
     send(run, "fg\r");
   }
-  ASSERT_TRUE(wait_for_output(run, shown("程序将于30s自动结束"), 60s)) << run.out;
-  // The shell's echo of the line must not read as its answer.
-  send(run, "echo \"exit \"\"status=$?\"\r");
-  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
-  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(shown("优化完毕 重启手机后即可生效")), std::string::npos) << run.out;
+  ASSERT_NO_FATAL_FAILURE(ends_done_in_shell(run, c.piped, 60s));
   if (c.piped) {
     EXPECT_NE(read_file(dir.path() + "/run.log").find(to_gbk(done_notice)), std::string::npos);
   }
@@ -280,16 +294,9 @@ TEST(StoppedByAnotherProgram, OnlyTheCallWaits) {
   ASSERT_NO_FATAL_FAILURE(stop_the_device_check(dir.path(), 5, run, group));
   std::this_thread::sleep_for(1s);
   ASSERT_EQ(kill(-group, SIGCONT), 0);
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
-  send(run, "\r");
-  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
-  send(run, "1\r");
-  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 60s)) << run.out;
-  send(run, "echo \"exit \"\"status=$?\"\r");
-  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
-  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  ASSERT_NO_FATAL_FAILURE(answer_1_in_shell(run, false));
+  ASSERT_NO_FATAL_FAILURE(ends_done_in_shell(run, false, 60s));
   EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
   send(run, "exit\r");
   wait_for_exit(run, 10s);
 }
@@ -332,15 +339,8 @@ TEST(StoppedByAnotherProgram, CtrlZPausesTheLimit) {
   ASSERT_EQ(kill(-group, SIGCONT), 0);
   std::this_thread::sleep_for(std::chrono::seconds(limit + 1));
   send(run, "fg\r");
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s, typed_at)) << run.out.substr(typed_at);
-  send(run, "\r");
-  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
-  send(run, "1\r");
-  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 60s)) << run.out;
-  send(run, "echo \"exit \"\"status=$?\"\r");
-  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
-  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
+  ASSERT_NO_FATAL_FAILURE(answer_1_in_shell(run, false, typed_at));
+  ASSERT_NO_FATAL_FAILURE(ends_done_in_shell(run, false, 60s));
   send(run, "exit\r");
   wait_for_exit(run, 10s);
 }
@@ -386,17 +386,10 @@ TEST(Tostop, PassedOnOutputNeverStopsTheJob) {
   Process run = start_interactive_shell(launch);
   ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
   send(run, "/bin/stty tostop; " + program + "\r");
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << run.out;
-  send(run, "\r");
-  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
-  send(run, "1\r");
-  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 30s)) << run.out;
-  send(run, "echo \"exit \"\"status=$?\"\r");
-  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
-  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  ASSERT_NO_FATAL_FAILURE(answer_1_in_shell(run, false));
+  ASSERT_NO_FATAL_FAILURE(ends_done_in_shell(run, false, 30s));
   EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Package com.miui.analytics new state: disabled-user"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(done_notice), std::string::npos) << run.out;
   send(run, "exit\r");
   wait_for_exit(run, 10s);
 }
@@ -411,14 +404,8 @@ TEST(Tostop, PipedOutputNeverStopsTheJob) {
   Process run = start_interactive_shell(launch);
   ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
   send(run, "/bin/stty tostop; " + program + " | /usr/bin/tee " + dir.path() + "/run.log\r");
-  ASSERT_TRUE(wait_for_output(run, to_gbk(press_enter), 20s)) << run.out;
-  send(run, "\r");
-  ASSERT_TRUE(wait_for_output(run, to_gbk(input_prompt), 20s)) << run.out;
-  send(run, "1\r");
-  ASSERT_TRUE(wait_for_output(run, to_gbk("程序将于30s自动结束"), 30s)) << run.out;
-  send(run, "echo \"exit \"\"status=${PIPESTATUS[0]}\"\r");
-  ASSERT_TRUE(wait_for_output(run, "exit status=", 20s)) << run.out;
-  EXPECT_NE(run.out.find("exit status=0"), std::string::npos) << run.out;
+  ASSERT_NO_FATAL_FAILURE(answer_1_in_shell(run, true));
+  ASSERT_NO_FATAL_FAILURE(ends_done_in_shell(run, true, 30s, "${PIPESTATUS[0]}"));
   EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
   EXPECT_NE(read_file(dir.path() + "/run.log").find("Package com.miui.analytics new state: disabled-user"),
             std::string::npos);

@@ -156,6 +156,19 @@ struct Adb {
   std::string version = "36.0.0-13206524";
 };
 
+// What adb says where its server cannot start: another program holds its
+// port; or, as 34.0.5's on Windows 7, the server died as it started.
+const char server_held_off[] =
+    "* daemon not running; starting now at tcp:5037\n"
+    "ADB server didn't ACK\n"
+    "* failed to start daemon\n"
+    "adb: failed to check server version: cannot connect to daemon\n";
+const char server_died[] =
+    "* daemon not running; starting now at tcp:5037\n"
+    "could not read ok from ADB Server\n"
+    "* failed to start daemon\n"
+    "error: cannot connect to daemon\n";
+
 const char* const mark_words[] = {"refuse", "protect", "keep", "root_only", "ignore", "wiped"};
 
 bool marked(const Phone& phone, const std::string& mark, const std::string& name) {
@@ -710,22 +723,9 @@ int main(int argc, char** argv) {
     log << "version" << std::endl;
     answer.out = "Android Debug Bridge version 1.0.41\nVersion " + adb.version + "\nInstalled as " +
                  (folder / "adb").string() + "\n";
-  } else if (adb.server_fails) {
+  } else if (adb.server_fails || adb.server_dies) {
     log << "fails: " << joined(args) << std::endl;
-    answer = {"",
-              "* daemon not running; starting now at tcp:5037\n"
-              "ADB server didn't ACK\n"
-              "* failed to start daemon\n"
-              "adb: failed to check server version: cannot connect to daemon\n",
-              1};
-  } else if (adb.server_dies) {
-    log << "fails: " << joined(args) << std::endl;
-    answer = {"",
-              "* daemon not running; starting now at tcp:5037\n"
-              "could not read ok from ADB Server\n"
-              "* failed to start daemon\n"
-              "error: cannot connect to daemon\n",
-              1};
+    answer = {"", adb.server_dies ? server_died : server_held_off, 1};
   } else if (args.size() == 1 && args[0] == "devices") {
     log << "devices" << std::endl;
     pause_for(adb.slow_list);

@@ -125,7 +125,6 @@ int foreground_terminal() {
 // held it would put them in the background, where tostop stops them.
 int terminal_to_lend() { return isatty(STDOUT_FILENO) == 1 ? foreground_terminal() : -1; }
 
-
 // Whether the call was stopped by the terminal: Ctrl+Z, or a call in the
 // background that read or wrote it. Another program's SIGSTOP is not.
 bool stopped_by_terminal(int signal) {
@@ -187,6 +186,17 @@ void handle(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// The signal's own default action on the program, from within its handler:
+// it ends the program, or stops it until the job goes on.
+void act_by_default(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t this_one;
+  sigemptyset(&this_one);
+  sigaddset(&this_one, signal);
+  sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
+  raise(signal);
+}
+
 // Ctrl+Z that reaches the program itself: while it has the keyboard (its
 // call stopped by another program) or holds it with the call (its output
 // going on elsewhere). The time it is stopped is the user's, not adb's: the
@@ -200,12 +210,7 @@ void on_terminal_stop(int signal) {
   const bool stops_call = group > 0 && call_stopped == 0;
   if (timing) alarm(0);
   if (stops_call) kill(-group, SIGSTOP);
-  std::signal(signal, SIG_DFL);
-  sigset_t this_one;
-  sigemptyset(&this_one);
-  sigaddset(&this_one, signal);
-  sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
-  raise(signal);
+  act_by_default(signal);
   // The job goes on.
   handle(signal, on_terminal_stop, SA_RESTART);
   if (stops_call && running_group == group) kill(-group, SIGCONT);
@@ -217,12 +222,7 @@ void on_terminal_stop(int signal) {
 // program, by that signal's own default action.
 void on_ending(int signal) {
   if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
-  std::signal(signal, SIG_DFL);
-  sigset_t this_one;
-  sigemptyset(&this_one);
-  sigaddset(&this_one, signal);
-  sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
-  raise(signal);
+  act_by_default(signal);
 }
 
 void install_handlers() {
