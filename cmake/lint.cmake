@@ -3,10 +3,12 @@
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
 
-add_test(NAME clang_tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${PROGRAM_SOURCES}
+# They run with the sanitizers' suite, whose longest cases wait more than they
+# work: from its start, at the lowest priority, on the cores those leave.
+add_test(NAME clang_tidy COMMAND nice -n 19 ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${PROGRAM_SOURCES}
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 add_test(NAME cppcheck
-         COMMAND ${CPPCHECK} --enable=warning,style,performance,portability --std=c++20
+         COMMAND nice -n 19 ${CPPCHECK} --enable=warning,style,performance,portability --std=c++20
                  --error-exitcode=1 --inline-suppr --quiet -I src ${PROGRAM_SOURCES}
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-set_tests_properties(clang_tidy cppcheck PROPERTIES LABELS lint)
+set_tests_properties(clang_tidy cppcheck PROPERTIES LABELS lint COST 2000)
