@@ -37,17 +37,26 @@ long proc_field_kib(pid_t pid, const char* name) {
   return -1;
 }
 
-// User plus system time of the process itself, in clock ticks.
-long cpu_ticks(pid_t pid) {
+// The fields of the process's stat line past its command name: the state
+// is field 3 of the whole line, 1 here.
+std::vector<std::string> stat_fields(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), {});
-  std::string rest = text.substr(text.rfind(')') + 2);  // past the command name
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return {};
+  std::string rest = text.substr(name_end + 2);
   std::vector<std::string> fields;
   for (std::size_t at = 0, next; at < rest.size(); at = next + 1) {
     next = rest.find(' ', at);
     if (next == std::string::npos) next = rest.size();
     fields.push_back(rest.substr(at, next - at));
   }
+  return fields;
+}
+
+// User plus system time of the process itself, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  const std::vector<std::string> fields = stat_fields(pid);
   // utime and stime are fields 14 and 15 of the whole line, 12 and 13 here.
   return std::stol(fields.at(11)) + std::stol(fields.at(12));
 }
@@ -89,8 +98,15 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Ticks the program spends over one second of a wait it is in.
+// Ticks the program spends over one second of a wait it is in. The second
+// starts once it sleeps: the text it waits after arrives before it has
+// finished the work that comes with it, which, on a busy machine, could
+// take a tick into the second. A program that never sleeps fails here.
 long ticks_over_a_second(const e2e::Process& run) {
+  for (auto asleep_by = Clock::now() + 5s; stat_fields(run.pid).at(0) != "S";) {
+    if (Clock::now() >= asleep_by) fail("the program never slept in its wait");
+    std::this_thread::sleep_for(1ms);
+  }
   const long before = cpu_ticks(run.pid);
   std::this_thread::sleep_for(1s);
   return cpu_ticks(run.pid) - before;
