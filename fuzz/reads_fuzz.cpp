@@ -215,7 +215,8 @@ struct OracleChoice {
 
 // The choice's rules, written plainly. A device still settling is waited
 // for, and the same list looked at again: what is asked then is what the
-// first look kept, and nothing kept is ready and asked but the settling one.
+// first look kept, and nothing kept is ready and asked but the settling one,
+// which goes where its serial was left out.
 OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
   OracleChoice choice;
   if (devices.size() > 64) {
@@ -249,6 +250,13 @@ OracleChoice oracle_choice(const std::vector<OracleDevice>& devices) {
       }
     }
     kept.push_back(device);
+  }
+  // The second look leaves out a serial the first left out, wherever it is
+  // listed: a settling entry before one of the same serial that lacks the
+  // four goes then.
+  if (kept.size() == 1 && kept[0].state == adb::State::settling && !kept[0].serial.empty() &&
+      std::find(left_out.begin(), left_out.end(), kept[0].serial) != left_out.end()) {
+    kept.clear();
   }
   if (kept.empty()) {
     choice.reason = any_left_out ? phone::Reason::no_apps : phone::Reason::no_device;
