@@ -103,7 +103,10 @@ double median(std::vector<double> values) {
 // finished the work that comes with it, which, on a busy machine, could
 // take a tick into the second. A program that never sleeps fails here.
 long ticks_over_a_second(const e2e::Process& run) {
-  for (auto asleep_by = Clock::now() + 5s; stat_fields(run.pid).at(0) != "S";) {
+  const auto asleep_by = Clock::now() + 5s;
+  for (;;) {
+    const std::vector<std::string> fields = stat_fields(run.pid);
+    if (!fields.empty() && fields[0] == "S") break;
     if (Clock::now() >= asleep_by) fail("the program never slept in its wait");
     std::this_thread::sleep_for(1ms);
   }

@@ -52,15 +52,7 @@ struct AtLimit {
   volatile sig_atomic_t ended;
   volatile sig_atomic_t status;
 };
-AtLimit at_limit{0, 0, 0, 0, 0};
-
-void forget_the_limit() {
-  at_limit.came = 0;
-  at_limit.read_to_end = 0;
-  at_limit.job_running = 0;
-  at_limit.ended = 0;
-  at_limit.status = 0;
-}
+AtLimit at_limit{};
 
 // The signals that end the program; a call must not outlive it.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -289,7 +281,7 @@ Call start(unsigned limit_s, const char* line, int out) {
   const sigset_t handled = handled_signals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
-  forget_the_limit();
+  at_limit = AtLimit{};
   output_ended = 0;
   call_stopped = 0;
   posix_spawnattr_t attributes;
