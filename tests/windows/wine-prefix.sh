@@ -21,6 +21,10 @@ init() {
     </dev/null >/dev/null 2>&1
   # Windows 10, as most users have it; a case names an older one itself.
   setarch -R "$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f </dev/null >/dev/null 2>&1
+  # Wine's HID bus polls for SDL joysticks, which no case has, at a
+  # fortieth of a core for as long as the server runs.
+  setarch -R "$wine" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' \
+    /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
   # A crashing process ends with its exception code and shows nothing, as
   # under the programs' error mode on Windows, which Wine does not pass on
   # to their calls: no debugger starts to write a crash report.
