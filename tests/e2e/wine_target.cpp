@@ -200,10 +200,16 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   const char* home = std::getenv("HOME");
   // Every process's calls that Windows would hold behind another thread's
   // read, in the prefix's RelayInclude; the exes' names too.
+  // Kabul's time zone, whatever the machine's: each Wine process looks its
+  // zone up among Windows' zones in the registry, in name order, a dozen
+  // calls to the server for each zone it reads. Kabul's is the first there;
+  // UTC's match is fifty zones in, half of the calls an adb.exe makes. Given
+  // as its rule (four and a half hours ahead, no summer time), it needs no
+  // zone files. No program here reads the time of day.
   Launch launch{{WINE, launcher, name},
                 cwd,
                 {std::string("HOME=") + (home ? home : "/tmp"), "WINEPREFIX=" WINE_PREFIX,
-                 "WINEDEBUG=-all,+pid,+relay,+loaddll", "PATH=/usr/bin:/bin"}};
+                 "WINEDEBUG=-all,+pid,+relay,+loaddll", "PATH=/usr/bin:/bin", "TZ=<+0430>-4:30"}};
   launch.system_trace = trace_file(dir);
   note_program(dir, name);
   // Wine hands its own environment on to the Windows program, but for
