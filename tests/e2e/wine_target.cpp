@@ -203,9 +203,9 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   // Kabul's time zone, whatever the machine's: each Wine process looks its
   // zone up among Windows' zones in the registry, in name order, a dozen
   // calls to the server for each zone it reads. Kabul's is the first there;
-  // UTC's match is fifty zones in, half of the calls an adb.exe makes. Given
-  // as its rule (four and a half hours ahead, no summer time), it needs no
-  // zone files. No program here reads the time of day.
+  // UTC's match is fifty zones in, more than half of an adb.exe's calls.
+  // Given as its rule (four and a half hours ahead, no summer time), it
+  // needs no zone files. No program here reads the time of day.
   Launch launch{{WINE, launcher, name},
                 cwd,
                 {std::string("HOME=") + (home ? home : "/tmp"), "WINEPREFIX=" WINE_PREFIX,
