@@ -19,6 +19,7 @@
 
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
+#include "phone/packages.hpp"
 #include "phone/phone_choice.hpp"
 #include "system/lines/lines.hpp"
 
@@ -176,6 +177,7 @@ sys::Outcome list_packages(const char* /*query_line*/, adb::Listing& listing) {
   return {sys::End::exited, found == answers.end() || found->second.ok ? 0 : 1};
 }
 
+adb::Presence check_path(const adb::PathCheck& /*check*/) { return adb::Presence::unsaid; }
 void aim_at(const char* serial) { aimed = serial; }
 bool was_ended() { return false; }
 sys::Listener port_holder() { return {false, nullptr}; }
@@ -183,12 +185,21 @@ bool is_own_adb(const sys::PathChar* /*path*/) { return false; }
 bool port_reserved() { return false; }
 bool usb_devices(const sys::UsbVisitor& /*visitor*/) { return false; }
 void wait_for_adb() {}
-bool windows_before_10() { return false; }
 sys::Outcome adb_version(adb::Version& /*version*/) { return {sys::End::exited, 1}; }
 
-const phone::AdbAccess fuzz_adb = {list_devices, list_packages, aim_at,      was_ended,
-                                   port_holder,  is_own_adb,    port_reserved, usb_devices,
-                                   wait_for_adb, windows_before_10, adb_version};
+const phone::AdbAccess fuzz_adb = {
+    .list_devices = list_devices,
+    .list_packages = list_packages,
+    .check_path = check_path,
+    .aim_at = aim_at,
+    .was_ended = was_ended,
+    .port_holder = port_holder,
+    .is_own_adb = is_own_adb,
+    .port_reserved = port_reserved,
+    .usb_devices = usb_devices,
+    .wait_for_adb = wait_for_adb,
+    .adb_version = adb_version,
+};
 
 // The name mDNS gives a phone with wireless debugging on: "adb-", its USB
 // serial, "-", letters and digits, then the service, perhaps with a final
@@ -348,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   asked.clear();
   aimed = "unaimed";
   static phone::PhoneChoice known;
-  const std::optional<phone::Cause> cause = phone::choose_phone(fuzz_adb, known);
+  const std::optional<phone::Cause> cause = phone::choose_phone(fuzz_adb, {false}, known);
   const std::optional<phone::Reason> reason = cause ? std::optional(cause->reason) : std::nullopt;
   const OracleChoice want_choice = oracle_choice(want_devices);
   if (reason != want_choice.reason || asked != want_choice.asked ||

@@ -59,6 +59,11 @@ Outcome list_packages(const char* query_line, adb::Listing& listing) {
   return {End::exited, 0};
 }
 
+adb::Presence check_path(const adb::PathCheck& /*check*/) {
+  ++current->path_checks;
+  return current->path;
+}
+
 void aim_at(const char* serial) { current->aimed = serial; }
 bool was_ended() { return false; }
 sys::Listener port_holder() { return current->holder; }
@@ -70,7 +75,6 @@ bool usb_devices(const sys::UsbVisitor& visitor) {
   return usb::read(visitor);
 }
 void wait_for_adb() { ++current->waits; }
-bool windows_before_10() { return current->windows_before_10; }
 Outcome adb_version(adb::Version& version) {
   ++current->version_asks;
   version = current->version;
@@ -79,8 +83,18 @@ Outcome adb_version(adb::Version& version) {
 
 }  // namespace
 
-const phone::AdbAccess table_adb = {list_devices, list_packages, aim_at,      was_ended,
-                                    port_holder,  is_own_adb,    port_reserved, usb_devices,
-                                    wait_for_adb, windows_before_10, adb_version};
+const phone::AdbAccess table_adb = {
+    .list_devices = list_devices,
+    .list_packages = list_packages,
+    .check_path = check_path,
+    .aim_at = aim_at,
+    .was_ended = was_ended,
+    .port_holder = port_holder,
+    .is_own_adb = is_own_adb,
+    .port_reserved = port_reserved,
+    .usb_devices = usb_devices,
+    .wait_for_adb = wait_for_adb,
+    .adb_version = adb_version,
+};
 
 }  // namespace tables

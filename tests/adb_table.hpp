@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "phone/adb_access.hpp"
+#include "phone/words.hpp"
 
 namespace tables {
 
@@ -88,6 +89,9 @@ struct AdbTable {
   // before the first.
   std::vector<std::pair<std::string, adb::State>> later{};
 
+  // What the phone says of a removal's path.
+  adb::Presence path = adb::Presence::absent;
+
   // Windows older than 10, and what the adb says of its release there.
   bool windows_before_10 = false;
   adb::Version version{true, 37, 0, 0};
@@ -98,12 +102,16 @@ struct AdbTable {
   int lists = 0;
   int waits = 0;  // for adb to list a new device
   int version_asks = 0;
+  int path_checks = 0;
 };
 
 // The table the port below answers from.
 extern AdbTable* current;
 
 extern const phone::AdbAccess table_adb;
+
+// The computer beside the table's adb.
+inline phone::Computer table_computer() { return {current->windows_before_10}; }
 
 // Devices adb reaches over the network, none with the four, and their
 // serials.

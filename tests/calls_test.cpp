@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 #include "system/calls/calls_rules.hpp"
 
@@ -87,34 +88,43 @@ TEST(CallEnd, OutputIsCutOnlyWhereAProcessStillHeldIt) {
   }
 }
 
-// Which exit statuses say the command crashed: Windows' exception codes,
-// never the loader's failures nor Ctrl+C's; on POSIX a fault's signal as
-// the shell reports it, 128 and the signal.
-TEST(Crashed, TellsACrashFromAFailure) {
+// What Windows' own status codes say: its exception codes a crash, the
+// loader's an exe not loaded or an entry point missing; Ctrl+C's and any
+// other the command's own. On POSIX a crash is a fault's signal as the shell
+// reports it, 128 and the signal.
+TEST(StatusMeaning, TellsACrashAndTheLoadersRefusalFromAFailure) {
+  using sys::StatusMeaning;
   struct CodeCase {
     unsigned code;
-    bool exception;
+    StatusMeaning meaning;
   };
   const CodeCase codes[] = {
-      {0xC0000005U, true},   // access violation
-      {0xC0000409U, true},   // fail-fast
-      {0xC000001DU, true},   // illegal instruction
-      {0xC00000FDU, true},   // stack overflow
-      {0xC0000374U, true},   // heap corruption
-      {0xC0000094U, true},   // integer division by zero
-      {0xE06D7363U, true},   // a C++ exception no one caught
-      {0xC0000135U, false},  // a DLL not found
-      {0xC0000139U, false},  // an entry point not found
-      {0xC000007BU, false},  // a bad image
-      {0xC0000142U, false},  // a DLL's start failed
-      {0xC000013AU, false},  // Ctrl+C
-      {0U, false},
-      {1U, false},
-      {255U, false},
-      {9009U, false},
-      {0xFFFFFFFFU, false},
+      {0xC0000005U, StatusMeaning::crash},                // access violation
+      {0xC0000409U, StatusMeaning::crash},                // fail-fast
+      {0xC000001DU, StatusMeaning::crash},                // illegal instruction
+      {0xC00000FDU, StatusMeaning::crash},                // stack overflow
+      {0xC0000374U, StatusMeaning::crash},                // heap corruption
+      {0xC0000094U, StatusMeaning::crash},                // integer division by zero
+      {0xE06D7363U, StatusMeaning::crash},                // a C++ exception no one caught
+      {0xC0000135U, StatusMeaning::not_loaded},           // a DLL not found
+      {0xC0000139U, StatusMeaning::entry_point_missing},  // an entry point not found
+      {0xC000007BU, StatusMeaning::not_loaded},           // a bad image
+      {0xC0000142U, StatusMeaning::not_loaded},           // a DLL's start failed
+      {0xC000013AU, StatusMeaning::own},                  // Ctrl+C
+      {0U, StatusMeaning::own},
+      {1U, StatusMeaning::own},
+      {255U, StatusMeaning::own},
+      {9009U, StatusMeaning::own},
+      {0xFFFFFFFFU, StatusMeaning::own},
   };
-  for (const CodeCase& c : codes) EXPECT_EQ(sys::is_exception_code(c.code), c.exception) << std::hex << c.code;
+  for (const CodeCase& c : codes) {
+    EXPECT_EQ(sys::windows_status_meaning(c.code), c.meaning) << std::hex << c.code;
+  }
+  // Each code once.
+  std::set<unsigned> codes_in_table;
+  for (const sys::StatusCode& known : sys::windows_status_codes) {
+    EXPECT_TRUE(codes_in_table.insert(known.code).second) << std::hex << known.code;
+  }
   struct StatusCase {
     int status;
     bool crash;

@@ -1,5 +1,5 @@
-// Why a run could not go on: adb's trouble from how its list ended, what
-// the computer sees on USB, and the words for each reason.
+// Why a run could not go on: adb's trouble, what the computer sees on USB,
+// and the words for each reason.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,6 +11,7 @@
 #include "adb_table.hpp"
 #include "e2e/support.hpp"
 #include "phone/cause.hpp"
+#include "phone/phone_choice.hpp"
 #include "phone/usb_look.hpp"
 #include "screen_texts/reasons.hpp"
 #include "system/windows_version.hpp"
@@ -19,42 +20,6 @@ namespace {
 
 using namespace tables;
 using phone::Reason;
-
-struct StatusCase {
-  Outcome outcome;
-  std::optional<Reason> reason;
-};
-
-TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
-  const StatusCase cases[] = {
-      {{End::exited, 0}, std::nullopt},
-      {{End::past_limit, 0}, Reason::adb_silent},
-      {{End::not_started, 0}, Reason::unknown},
-      {{End::exited, sys::not_found}, Reason::no_adb},
-      {{End::exited, 1}, Reason::adb_server},
-      // Every status is adb's own, whatever its value: none stands for a
-      // call past its limit.
-      {{End::exited, -1}, Reason::adb_server},
-      {{End::exited, -2}, Reason::adb_server},
-      {{End::exited, static_cast<int>(0xFFFFFFFEU)}, Reason::adb_server},
-      {{End::exited, 126}, Reason::adb_server},
-      {{End::exited, 255}, Reason::adb_server},
-      // Windows' loader: DLL not found, entry point not found, bad image,
-      // DLL initialisation failed, as cmd.exe hands them on.
-      {{End::exited, static_cast<int>(0xC0000135U)}, Reason::adb_broken},
-      {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_broken},
-      {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken},
-      {{End::exited, static_cast<int>(0xC0000142U)}, Reason::adb_broken},
-      // A crash is adb's own (Linux: a fault's signal, as sh reports it).
-      {{End::exited, 128 + SIGSEGV}, Reason::adb_crashed},
-      {{End::exited, 128 + SIGABRT}, Reason::adb_crashed},
-      {{End::exited, 128 + SIGTERM}, Reason::adb_server},
-  };
-  for (const StatusCase& c : cases) {
-    EXPECT_EQ(phone::list_reason(c.outcome), c.reason)
-        << static_cast<int>(c.outcome.end) << " " << c.outcome.status;
-  }
-}
 
 struct UsbCase {
   const char* name;
@@ -159,11 +124,11 @@ TEST(UsbLook, OnlyWhereNoPhoneIsListed) {
   for (const LookCase& c : cases) {
     AdbTable table{.usb = in_fastboot, .usb_read = c.usb_read};
     current = &table;
-    EXPECT_EQ(phone::cause_of(table_adb, c.reason).reason, c.said) << c.name;
+    EXPECT_EQ(phone::cause_of(table_adb, table_computer(), c.reason).reason, c.said) << c.name;
   }
   AdbTable nothing_there{};
   current = &nothing_there;
-  EXPECT_EQ(phone::cause_of(table_adb, Reason::no_device).reason, Reason::no_device);
+  EXPECT_EQ(phone::cause_of(table_adb, table_computer(), Reason::no_device).reason, Reason::no_device);
   current = nullptr;
 }
 
@@ -229,10 +194,20 @@ TEST(TooNew, OnlyOnOlderWindowsAndOnlyForANewerAdb) {
     current = &table;
     const std::optional<Reason> listed = phone::list_reason(c.list);
     ASSERT_TRUE(listed) << c.name;
-    EXPECT_EQ(phone::cause_of(table_adb, *listed).reason, c.reason) << c.name;
+    EXPECT_EQ(phone::cause_of(table_adb, table_computer(), *listed).reason, c.reason) << c.name;
     EXPECT_EQ(table.version_asks, c.version_asks) << c.name;
   }
   current = nullptr;
+}
+
+// The release the box names for Windows 7 and 8 is the one known to run
+// there, older than the first that does not.
+TEST(TooNew, NamesTheReleaseKnownToRun) {
+  const adb::Version known = adb::known_before_windows_10;
+  const std::string release =
+      std::to_string(known.major) + "." + std::to_string(known.minor) + "." + std::to_string(known.patch);
+  EXPECT_NE(std::string(screen::reason_text(Reason::adb_too_new)).find(release), std::string::npos) << release;
+  EXPECT_FALSE(adb::at_least(known, adb::first_not_before_windows_10));
 }
 
 // Windows' version as the system reports it: 7, 8 and 8.1 are 6.x, 10 and

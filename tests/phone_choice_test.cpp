@@ -1,8 +1,10 @@
-// Which device is the phone: what the devices left say of it, and the
-// choice among the devices adb lists.
+// Which device is the phone: what the device list's end says of adb, what
+// the devices left say of the phone, and the choice among the devices adb
+// lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +18,43 @@ namespace {
 using namespace tables;
 using phone::Attached;
 using phone::Reason;
+
+struct StatusCase {
+  Outcome outcome;
+  std::optional<Reason> reason;
+};
+
+TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
+  const StatusCase cases[] = {
+      {{End::exited, 0}, std::nullopt},
+      {{End::past_limit, 0}, Reason::adb_silent},
+      {{End::not_started, 0}, Reason::unknown},
+      {{End::exited, sys::not_found}, Reason::no_adb},
+      {{End::exited, 1}, Reason::adb_server},
+      // Every status is adb's own, whatever its value: none stands for a
+      // call past its limit.
+      {{End::exited, -1}, Reason::adb_server},
+      {{End::exited, -2}, Reason::adb_server},
+      {{End::exited, static_cast<int>(0xFFFFFFFEU)}, Reason::adb_server},
+      {{End::exited, 126}, Reason::adb_server},
+      {{End::exited, 255}, Reason::adb_server},
+      // Windows' loader: DLL not found, entry point not found, bad image,
+      // DLL initialisation failed, as cmd.exe hands them on.
+      {{End::exited, static_cast<int>(0xC0000135U)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken},
+      {{End::exited, static_cast<int>(0xC0000142U)}, Reason::adb_broken},
+      // A crash is adb's own. Statuses are the host's: here, a fault's
+      // signal as sh reports it.
+      {{End::exited, 128 + SIGSEGV}, Reason::adb_crashed},
+      {{End::exited, 128 + SIGABRT}, Reason::adb_crashed},
+      {{End::exited, 128 + SIGTERM}, Reason::adb_server},
+  };
+  for (const StatusCase& c : cases) {
+    EXPECT_EQ(phone::list_reason(c.outcome), c.reason)
+        << static_cast<int>(c.outcome.end) << " " << c.outcome.status;
+  }
+}
 
 struct DevicesLeftCase {
   Attached attached;
@@ -174,7 +213,7 @@ TEST(ChoosePhone, JudgesEveryDeviceOnce) {
     AdbTable table = c.adb;
     current = &table;
     static phone::PhoneChoice known;
-    const std::optional<phone::Cause> cause = phone::choose_phone(table_adb, known);
+    const std::optional<phone::Cause> cause = phone::choose_phone(table_adb, table_computer(), known);
     const std::optional<Reason> reason = cause ? std::optional<Reason>(cause->reason) : std::nullopt;
     EXPECT_EQ(reason, c.reason) << c.name;
     const std::vector<std::string> asked =
@@ -237,17 +276,19 @@ TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
     AdbTable table = c.adb;
     current = &table;
     static phone::PhoneChoice known;
-    known.left_out_count = 1;
-    std::snprintf(known.left_out[0], sizeof known.left_out[0], "%s", left_out.first.c_str());
+    known.left_out.count = 1;
+    std::snprintf(known.left_out.serials[0], sizeof known.left_out.serials[0], "%s", left_out.first.c_str());
     std::snprintf(known.phone, sizeof known.phone, "%s", c.phone);
     table.aimed = c.phone;
-    const std::optional<phone::Cause> cause = phone::cause_if_gone(table_adb, known);
+    static phone::LeftOut since;
+    since.count = 0;
+    const std::optional<phone::Cause> cause = phone::cause_if_gone(table_adb, table_computer(), known, since);
     EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
     EXPECT_EQ(table.asked, c.asked) << c.name;
     EXPECT_EQ(table.aimed, c.phone) << c.name << ": every later call goes to the phone chosen";
     // A device asked and left out now is not asked again.
     table.asked.clear();
-    (void)phone::cause_if_gone(table_adb, known);
+    (void)phone::cause_if_gone(table_adb, table_computer(), known, since);
     for (const std::string& serial : c.asked) {
       const bool has_apps = table.with_apps.count(serial) != 0 || table.failing.count(serial) != 0;
       EXPECT_EQ(std::count(table.asked.begin(), table.asked.end(), serial), has_apps ? 1 : 0)

@@ -120,12 +120,14 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
         .enabled_named = 0b0001,
         .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"}}},
        phone::Wanted::not_enabled, all_done, Reason::no_device, 0, 1},
+      // Its debugging interface still on USB: waited for once, and looked
+      // for again.
       {"gone_and_held_beside_a_listed_tablet",
        {.devices = {{"R52N70ABC", adb::State::ready}},
         .enabled_named = 0b0001,
         .usb = {{usb::samsung, 0x6860, {usb::mtp, usb::debugging}, "R52N70ABC"},
                 {usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}}},
-       phone::Wanted::not_enabled, all_done, Reason::interface_claimed, 0, 1},
+       phone::Wanted::not_enabled, all_done, Reason::interface_claimed, 0, 2},
       {"server_fails", {.list_outcome = {End::exited, 1}, .enabled_fails = true},
        phone::Wanted::not_enabled, all_done, Reason::adb_server, 0, 1},
       {"server_fails_on_a_reserved_port",
@@ -150,15 +152,16 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
     current = &table;
     static phone::PhoneChoice known;
     // Left out at the start: a device over the network, and a tablet on USB.
-    known.left_out_count = 2;
-    std::snprintf(known.left_out[0], sizeof known.left_out[0], "192.168.31.20:5555");
-    std::snprintf(known.left_out[1], sizeof known.left_out[1], "R52N70ABC");
+    known.left_out.count = 2;
+    std::snprintf(known.left_out.serials[0], sizeof known.left_out.serials[0], "192.168.31.20:5555");
+    std::snprintf(known.left_out.serials[1], sizeof known.left_out.serials[1], "R52N70ABC");
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
     // The phone, aimed at from the start, is read; then judged.
     table.aimed = phone_serial;
     const phone::PhoneState state = phone::read_phone(table_adb, c.wanted);
     table.asked.clear();
-    const std::optional<phone::Cause> cause = phone::judge(table_adb, known, state, c.commands);
+    const std::optional<phone::Cause> cause =
+        phone::final_verdict(table_adb, table_computer(), known, {c.wanted, phone::no_removals}, state, c.commands);
     EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
     if (cause) {
       EXPECT_EQ(cause->packages, c.packages) << c.name;
@@ -173,43 +176,42 @@ TEST(Verdict, ComesFromThePhonesOwnListing) {
 struct SlipCase {
   const char* name;
   AdbTable adb;  // as adb answers from the verdict's device list on
-  bool back;
-  Reason reason;  // the cause after the verdict, where the phone is not back
+  std::optional<Reason> reason;  // the verdict; none: done
   int waits;
+  int lists;
 };
 
-// The phone slipped off USB during the final reads: where its debugging
-// interface is still on USB, it is waited for once, and found again only
-// where adb lists it again, ready.
+// The phone slipped off USB during the final reads, which came back with
+// nothing: where its debugging interface is still on USB, it is waited for
+// once, and found again only where adb lists it again, ready; then it is
+// read again, and that reading judged.
 TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
   const usb::SeenDevice the_phone_on_usb{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial};
   const SlipCase cases[] = {
-      {"back", {.usb = {the_phone_on_usb}, .later = {the_phone}}, true, Reason::interface_claimed, 1},
-      {"still_away", {.usb = {the_phone_on_usb}}, false, Reason::interface_claimed, 1},
+      {"back", {.usb = {the_phone_on_usb}, .later = {the_phone}}, std::nullopt, 1, 2},
+      // Back, and read again: the phone's own word on the four judges.
+      {"back_and_refused", {.enabled_named = 0b0001, .usb = {the_phone_on_usb}, .later = {the_phone}},
+       Reason::refused, 1, 3},
+      {"still_away", {.usb = {the_phone_on_usb}}, Reason::interface_claimed, 1, 2},
       {"back_but_unauthorized", {.usb = {the_phone_on_usb}, .later = {{phone_serial, adb::State::unauthorized}}},
-       false, Reason::unauthorized, 1},
+       Reason::unauthorized, 1, 2},
       // Gone with nothing of it on USB: nothing to wait for.
-      {"gone", {}, false, Reason::no_device, 0},
-      {"gone_into_fastboot", {.usb = {{usb::google, 0xD00D, {usb::fastboot}}}}, false, Reason::fastboot, 0},
+      {"gone", {}, Reason::no_device, 0, 1},
+      {"gone_into_fastboot", {.usb = {{usb::google, 0xD00D, {usb::fastboot}}}}, Reason::fastboot, 0, 1},
   };
   for (const SlipCase& c : cases) {
     AdbTable table = c.adb;
-    table.enabled_fails = true;
     current = &table;
     static phone::PhoneChoice known;
-    known.left_out_count = 0;
+    known.left_out.count = 0;
     std::snprintf(known.phone, sizeof known.phone, "%s", phone_serial.c_str());
-    const phone::PhoneState state = phone::read_phone(table_adb, phone::Wanted::not_enabled);
-    std::optional<phone::Cause> cause =
-        phone::judge(table_adb, known, state, {0, phone::CheckedResult::unproven});
-    ASSERT_TRUE(cause) << c.name;
-    const std::optional<phone::Cause> after = phone::cause_after_a_slip(table_adb, known, *cause);
-    EXPECT_EQ(!after, c.back) << c.name;
-    if (after) {
-      EXPECT_EQ(after->reason, c.reason) << c.name;
-    }
+    const phone::PhoneState nothing_read{false, 0};
+    const std::optional<phone::Cause> cause =
+        phone::final_verdict(table_adb, table_computer(), known, {phone::Wanted::not_enabled, phone::no_removals},
+                             nothing_read, {0, phone::CheckedResult::unproven});
+    EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
     EXPECT_EQ(table.waits, c.waits) << c.name;
-    EXPECT_EQ(table.lists, 1 + c.waits) << c.name;
+    EXPECT_EQ(table.lists, c.lists) << c.name;
   }
   current = nullptr;
 }

@@ -17,6 +17,11 @@ inline constexpr InterfaceKind debugging{0xFF, 0x42, 0x01};
 // The bootloader's Fastboot, on any maker's phone.
 inline constexpr InterfaceKind fastboot{0xFF, 0x42, 0x03};
 
+// How long adb may take to catch up with what USB shows: adb looks for new
+// USB devices about once a second, and lists a new one as connecting for
+// about as long; twice that is time enough.
+inline constexpr unsigned catch_up_ms = 2000;
+
 // The device interface class of adb's Windows driver: adb finds a phone
 // through it alone.
 inline constexpr sys::InterfaceClass driver_class{

@@ -34,26 +34,8 @@ inline constexpr PackageLine freeze[] = {&phone::Package::disable};
 // package that is not installed for the user.
 inline constexpr PackageLine bring_back[] = {&phone::Package::install, &phone::Package::enable};
 
-// A command after the packages' own, judged by its exit status or, where it
-// removes a path, by a quiet query that must no longer list that path.
-struct CheckedCommand {
-  const char* command;
-  const adb::PathCheck* check;  // may be null
-};
-
-struct CheckedCommands {
-  const CheckedCommand* items;
-  std::size_t size;
-};
-
-template <std::size_t N>
-constexpr CheckedCommands commands_of(const CheckedCommand (&items)[N]) {
-  return {items, N};
-}
-
-inline constexpr CheckedCommand folder_removal[] = {
-    {phone::folder_removal.text, &phone::folder_check}};
-
-inline constexpr CheckedCommands no_commands = {nullptr, 0};
+// The optimiser's one command after the packages', judged by the phone's
+// word on its path alone.
+inline constexpr phone::Removal folder_removal[] = {phone::folder_removal};
 
 }  // namespace dialogue

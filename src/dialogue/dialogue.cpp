@@ -1,13 +1,12 @@
 #include "dialogue/dialogue.hpp"
 
 #include <cstdio>
-#include <optional>
 
-#include "adb/reads.hpp"
 #include "adb/run.hpp"
 #include "dialogue/closing_wait.hpp"
 #include "dialogue/real_adb.hpp"
 #include "dialogue/user_choice.hpp"
+#include "phone/cause.hpp"
 #include "phone/phone_choice.hpp"
 #include "phone/verdict.hpp"
 #include "screen_texts/console.hpp"
@@ -74,54 +73,22 @@ int close_run(const Program& program, int status) {
   return status;
 }
 
-// What a checked command's check says of it.
-phone::CheckedResult checked(const adb::PathCheck& check) {
-  switch (adb::check_path(check)) {
-    case adb::Presence::absent:
-      return phone::CheckedResult::done;
-    case adb::Presence::listed:
-      return phone::CheckedResult::failed;
-    case adb::Presence::unsaid:
-      break;
-  }
-  return phone::CheckedResult::unproven;
-}
-
-// What the checked commands came to: each with a check by the phone's own
-// word, the rest by their exit statuses. Only quiet reads reach the phone.
-phone::CheckedResult check_commands(const Program& program, const phone::CommandResults& results) {
-  phone::CheckedResult result = results.unchecked_failed ? phone::CheckedResult::failed : phone::CheckedResult::done;
-  for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
-    const CheckedCommand& step = program.after.items[i];
-    if (step.check == nullptr) continue;
-    const phone::CheckedResult each = checked(*step.check);
-    if (each == phone::CheckedResult::failed) {
-      result = phone::CheckedResult::failed;
-    } else if (each == phone::CheckedResult::unproven && result == phone::CheckedResult::done) {
-      result = phone::CheckedResult::unproven;
-    }
-  }
-  return result;
-}
-
 // The program's commands, in order: a failed one does not stop the rest, as
 // each is independent; one that adb never finished stops everything. Then
-// the checks of those that have one.
+// the phone is asked whether each removal's path is gone: where it can be
+// asked, its word alone decides, as a removal that adb failed, or that
+// ended with a status, may still have left nothing.
 phone::CommandResults run_commands(const Program& program) {
-  phone::CommandResults results{0, phone::CheckedResult::done, false};
+  phone::CommandResults results{0, phone::CheckedResult::done};
   for (std::size_t p = 0; p < package_count; ++p) {
     for (std::size_t i = 0; i < program.steps.size && !adb::call_was_ended(); ++i) {
       run_for(p, packages[p].*program.steps.items[i], results);
     }
   }
   for (std::size_t i = 0; i < program.after.size && !adb::call_was_ended(); ++i) {
-    const CheckedCommand& step = program.after.items[i];
-    // Where the phone can be asked, its word alone decides: a removal that
-    // adb failed, or that ended with a status, may still have left nothing.
-    const bool worked = sys::succeeded(adb::run_command(step.command));
-    if (step.check == nullptr && !worked) results.unchecked_failed = true;
+    adb::run_command(program.after.items[i].command);
   }
-  results.checked = check_commands(program, results);
+  results.checked = phone::check_removals(real_adb, program.after);
   return results;
 }
 
@@ -137,7 +104,7 @@ int run_dialogue(const Program& program) {
   // adb that does not answer at all stops the run right here.
   if (adb::run_command(device_check).end == sys::End::past_limit) {
     write_failed_box(program.not_started_heading,
-                     phone::cause_of(real_adb, phone::Reason::adb_silent));
+                     phone::cause_of(real_adb, this_computer(), phone::Reason::adb_silent));
     return close_run(program, 1);
   }
   screen::write_block(screen::device_hint_block);
@@ -157,7 +124,8 @@ int run_dialogue(const Program& program) {
   // Looks before acting: finds the phone the user means and aims every later
   // adb call at it.
   static phone::PhoneChoice choice;
-  if (const auto cause = phone::choose_phone(real_adb, choice)) {
+  const phone::Computer computer = this_computer();
+  if (const auto cause = phone::choose_phone(real_adb, computer, choice)) {
     write_failed_box(program.not_started_heading, *cause);
     return close_run(program, 1);
   }
@@ -169,17 +137,8 @@ int run_dialogue(const Program& program) {
     state = phone::read_phone(real_adb, program.wanted);
   }
 
-  std::optional<phone::Cause> cause = phone::judge(real_adb, choice, state, results);
-  if (cause) {
-    cause = phone::cause_after_a_slip(real_adb, choice, *cause);
-    // Back after a slip: the phone is read again, and sent nothing again.
-    if (!cause) {
-      results.checked = check_commands(program, results);
-      state = phone::read_phone(real_adb, program.wanted);
-      cause = phone::judge(real_adb, choice, state, results);
-    }
-  }
-  if (cause) {
+  const phone::Reading reading{program.wanted, program.after};
+  if (const auto cause = phone::final_verdict(real_adb, computer, choice, reading, state, results)) {
     write_failed_box(program.failed_heading, *cause);
     return close_run(program, 1);
   }

@@ -21,7 +21,7 @@ struct Program {
   screen::Block confirmation;
   screen::Block start;
   PackageSteps steps;  // run for each package in turn
-  CheckedCommands after;  // then these
+  phone::Removals after;  // then these
   phone::Wanted wanted;
   Fallback fallback;
   screen::Block done_box;
@@ -42,7 +42,7 @@ inline constexpr Program optimiser = {
     .confirmation = screen::confirmation_block,
     .start = screen::start_block,
     .steps = steps_of(freeze),
-    .after = commands_of(folder_removal),
+    .after = phone::removals_of(folder_removal),
     .wanted = phone::Wanted::not_enabled,
     .fallback = Fallback::remove_for_user,
     .done_box = screen::completion_box_done,
@@ -60,7 +60,7 @@ inline constexpr Program restore = {
     .confirmation = screen::restore_confirmation_block,
     .start = screen::restore_start_block,
     .steps = steps_of(bring_back),
-    .after = no_commands,
+    .after = phone::no_removals,
     .wanted = phone::Wanted::enabled,
     .fallback = Fallback::none,
     .done_box = screen::restore_box_done,

@@ -4,7 +4,6 @@
 #include "adb/settings.hpp"
 #include "adb/usb.hpp"
 #include "phone/packages.hpp"
-#include "phone/phone_choice.hpp"
 #include "system/command/command.hpp"
 #include "system/wait.hpp"
 #include "system/windows_version.hpp"
@@ -24,7 +23,7 @@ bool port_reserved() { return sys::port_reserved(adb::server_port()); }
 
 bool usb_devices(const sys::UsbVisitor& visitor) { return sys::read_usb_devices(visitor, adb::driver_class); }
 
-void wait_for_adb() { sys::wait_ms(phone::adb_catch_up_ms); }
+void wait_for_adb() { sys::wait_ms(adb::catch_up_ms); }
 
 sys::Outcome adb_version(adb::Version& version) { return adb::query_version(version); }
 
@@ -33,6 +32,7 @@ sys::Outcome adb_version(adb::Version& version) { return adb::query_version(vers
 const phone::AdbAccess real_adb = {
     .list_devices = adb::list_devices,
     .list_packages = list_packages,
+    .check_path = adb::check_path,
     .aim_at = adb::aim_at,
     .was_ended = adb::call_was_ended,
     .port_holder = port_holder,
@@ -40,8 +40,9 @@ const phone::AdbAccess real_adb = {
     .port_reserved = port_reserved,
     .usb_devices = usb_devices,
     .wait_for_adb = wait_for_adb,
-    .windows_before_10 = sys::windows_before_10,
     .adb_version = adb_version,
 };
+
+phone::Computer this_computer() { return {sys::windows_before_10()}; }
 
 }  // namespace dialogue

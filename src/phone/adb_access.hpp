@@ -5,6 +5,7 @@
 
 #include "adb/devices.hpp"
 #include "adb/listing.hpp"
+#include "adb/queries.hpp"
 #include "adb/version.hpp"
 #include "system/calls/calls.hpp"
 #include "system/port/port.hpp"
@@ -18,6 +19,8 @@ struct AdbAccess {
   // A quiet pm listing (adb/queries.hpp) of the device adb is aimed at, read
   // for the four packages: how its call ended.
   sys::Outcome (*list_packages)(const char* query_line, adb::Listing& listing);
+  // What a quiet query of a path says of it, once the query ran to its end.
+  adb::Presence (*check_path)(const adb::PathCheck& check);
   // Aims every later call at the device with this serial.
   void (*aim_at)(const char* serial);
   // Whether a call ran past its limit: adb answers nothing more.
@@ -32,10 +35,8 @@ struct AdbAccess {
   // interface; false where it cannot tell.
   bool (*usb_devices)(const sys::UsbVisitor& visitor);
   // Waits as long as adb may take to catch up with what USB shows
-  // (adb_catch_up_ms in phone_choice.hpp).
+  // (catch_up_ms in adb/usb.hpp).
   void (*wait_for_adb)();
-  // Whether the program runs on a Windows older than 10.
-  bool (*windows_before_10)();
   // Which release the adb the programs run is, and how that call ended.
   sys::Outcome (*adb_version)(adb::Version& version);
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "adb/queries.hpp"
+#include "phone/words.hpp"
 
 namespace phone {
 
@@ -56,14 +57,19 @@ inline constexpr std::size_t package_count = sizeof packages / sizeof packages[0
 inline constexpr const char* package_names[] = {ad_solution, ab_testing, bug_report, analytics};
 static_assert(sizeof package_names / sizeof package_names[0] == package_count);
 
-// Some of those packages: bit i stands for packages[i].
-using PackageSet = unsigned;
+// A command that removes a path from the phone, judged by the phone's own
+// word: a quiet query that must no longer list the path. A legacy shell
+// exits 0 for a refused removal, and adb may fail one that left nothing.
+struct Removal {
+  const char* command;
+  adb::PathCheck check;
+};
 
 // The ad app's cache folder on the shared storage, which the optimiser
 // deletes, and the quiet query that lists it where it is still there.
 inline constexpr auto ad_folder = join(join("/sdcard/Android/data/", ad_solution).text, "/files");
-inline constexpr auto folder_removal = join("adb shell rm -f -r ", ad_folder.text);
+inline constexpr auto folder_removal_line = join("adb shell rm -f -r ", ad_folder.text);
 inline constexpr auto folder_query = join(join("adb shell ls -d ", ad_folder.text).text, adb::errors_too);
-inline constexpr adb::PathCheck folder_check = {folder_query.text, ad_folder.text};
+inline constexpr Removal folder_removal = {folder_removal_line.text, {folder_query.text, ad_folder.text}};
 
 }  // namespace phone

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "adb/queries.hpp"
+#include "phone/cause.hpp"
+#include "system/calls/calls_rules.hpp"
 
 namespace phone {
 namespace {
@@ -16,17 +18,17 @@ void copy_serial(char* to, const char* serial) {
   std::memcpy(to, serial, std::strlen(serial) + 1);
 }
 
-bool is_left_out(const PhoneChoice& choice, const char* serial) {
-  for (std::size_t i = 0; i < choice.left_out_count; ++i) {
-    if (std::strcmp(choice.left_out[i], serial) == 0) return true;
+bool is_left_out(const LeftOut& left_out, const char* serial) {
+  for (std::size_t i = 0; i < left_out.count; ++i) {
+    if (std::strcmp(left_out.serials[i], serial) == 0) return true;
   }
   return false;
 }
 
 // Past the list's capacity a device is left out all the same, only asked
 // again at a later look.
-void note_left_out(PhoneChoice& choice, const char* serial) {
-  if (choice.left_out_count < devices_capacity) copy_serial(choice.left_out[choice.left_out_count++], serial);
+void note_left_out(LeftOut& left_out, const char* serial) {
+  if (left_out.count < devices_capacity) copy_serial(left_out.serials[left_out.count++], serial);
 }
 
 // A phone with wireless debugging on is listed twice, by USB and by the name
@@ -82,14 +84,15 @@ std::optional<Reason> list_devices(const AdbAccess& adb, DeviceList& list) {
   return std::nullopt;
 }
 
-// Whether a device is not the phone chosen (none yet, at the start):
-// left out before, the phone's own wireless entry, or one that lacks the
-// four. A device found so now is left out for good.
-bool not_the_phone(const AdbAccess& adb, PhoneChoice& choice, const DeviceList& list, const Device& device) {
-  if (is_left_out(choice, device.serial)) return true;
-  const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, choice.phone) == 0;
+// Whether a device is not the phone chosen (none yet, at the start): left
+// out at an earlier look, the phone's own wireless entry, or one that lacks
+// the four. A device found so now is left out for good, in learnt.
+bool not_the_phone(const AdbAccess& adb, const char* phone, const LeftOut& earlier, LeftOut& learnt,
+                   const DeviceList& list, const Device& device) {
+  if (is_left_out(earlier, device.serial) || is_left_out(learnt, device.serial)) return true;
+  const bool is_phone = device.serial[0] != '\0' && std::strcmp(device.serial, phone) == 0;
   if (is_phone || (!listed_by_usb_too(list, device) && !lacks_the_apps(adb, device))) return false;
-  note_left_out(choice, device.serial);
+  note_left_out(learnt, device.serial);
   return true;
 }
 
@@ -101,17 +104,18 @@ struct DeviceListLook {
 };
 
 // Devices left out at an earlier look stay out, unasked.
-DeviceListLook choose_once(const AdbAccess& adb, PhoneChoice& choice) {
+DeviceListLook choose_once(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, *reason), false};
-  const std::size_t listed = leave_out(
-      list, [&adb, &choice](const Device& device) { return not_the_phone(adb, choice, list, device); });
-  if (adb.was_ended()) return {cause_of(adb, Reason::adb_silent), false};
+  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, computer, *reason), false};
+  const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
+    return not_the_phone(adb, choice.phone, choice.left_out, choice.left_out, list, device);
+  });
+  if (adb.was_ended()) return {cause_of(adb, computer, Reason::adb_silent), false};
   const DevicesLeft devices = summarise(list);
   const bool any_left_out = listed > list.count;
   if (const auto reason = devices_reason(devices, any_left_out, list.emulators > 0 || any_left_out)) {
-    const Cause cause = cause_of(adb, *reason, {list.items, listed});
+    const Cause cause = cause_of(adb, computer, *reason, {list.items, listed});
     // adb looks for new USB devices about once a second, and lists a phone
     // plugged in a moment ago as connecting for about as long.
     return {cause, cause.reason == Reason::interface_claimed || devices.attached == Attached::settling};
@@ -122,6 +126,26 @@ DeviceListLook choose_once(const AdbAccess& adb, PhoneChoice& choice) {
 }
 
 }  // namespace
+
+std::optional<Reason> list_reason(sys::Outcome outcome) {
+  if (outcome.end == sys::End::past_limit) return Reason::adb_silent;
+  if (outcome.end == sys::End::not_started) return Reason::unknown;
+  if (outcome.status == sys::not_found) return Reason::no_adb;
+  switch (sys::status_meaning(outcome.status)) {
+    case sys::StatusMeaning::not_loaded:
+    case sys::StatusMeaning::entry_point_missing:
+      return Reason::adb_broken;
+    // A crash is adb's own, whatever holds its port.
+    case sys::StatusMeaning::crash:
+      return Reason::adb_crashed;
+    case sys::StatusMeaning::own:
+      break;
+  }
+  // adb lists devices, none at all included, with status 0: anything else
+  // is adb that could not reach or start its server.
+  if (outcome.status != 0) return Reason::adb_server;
+  return std::nullopt;
+}
 
 DevicesLeft summarise(const DeviceList& list) {
   DevicesLeft devices{Attached::none, {}};
@@ -162,25 +186,27 @@ std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_o
   return std::nullopt;
 }
 
-std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice) {
-  choice.left_out_count = 0;
-  DeviceListLook look = choose_once(adb, choice);
+std::optional<Cause> choose_phone(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice) {
+  choice.left_out.count = 0;
+  DeviceListLook look = choose_once(adb, computer, choice);
   if (look.cause && look.may_settle) {
     adb.wait_for_adb();
-    look = choose_once(adb, choice);
+    look = choose_once(adb, computer, choice);
   }
   return look.cause;
 }
 
-std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice) {
+std::optional<Cause> cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
+                                   LeftOut& since) {
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return cause_of(adb, *reason);
-  const std::size_t listed = leave_out(
-      list, [&adb, &choice](const Device& device) { return not_the_phone(adb, choice, list, device); });
+  if (const auto reason = list_devices(adb, list)) return cause_of(adb, computer, *reason);
+  const std::size_t listed = leave_out(list, [&adb, &choice, &since](const Device& device) {
+    return not_the_phone(adb, choice.phone, choice.left_out, since, list, device);
+  });
   // Asking a device aims adb at it; whatever comes of this look, every later
   // call goes to the phone chosen, and to no other device.
   adb.aim_at(choice.phone);
-  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
+  if (adb.was_ended()) return cause_of(adb, computer, Reason::adb_silent);
   const DevicesLeft devices = summarise(list);
   // The one device left is the phone only by its serial: another phone
   // plugged in meanwhile has the four apps too, and a new device's state
@@ -188,21 +214,22 @@ std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice) {
   // the apps when the run began.
   const bool one_left = devices.attached != Attached::none && devices.attached != Attached::several;
   if (one_left && std::strcmp(devices.serial, choice.phone) != 0) {
-    return cause_of(adb, Reason::no_device, {list.items, listed});
+    return cause_of(adb, computer, Reason::no_device, {list.items, listed});
   }
   // A phone without a serial is adb's to pick only while nothing else is
   // attached, as when it was chosen.
   const bool others_attached = listed > list.count || list.emulators > 0;
   if (const auto reason = devices_reason(devices, false, others_attached)) {
-    return cause_of(adb, *reason, {list.items, listed});
+    return cause_of(adb, computer, *reason, {list.items, listed});
   }
   return std::nullopt;
 }
 
-std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, const Cause& cause) {
+std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
+                                        LeftOut& since, const Cause& cause) {
   if (cause.reason != Reason::interface_claimed) return cause;
   adb.wait_for_adb();
-  return cause_if_gone(adb, choice);
+  return cause_if_gone(adb, computer, choice, since);
 }
 
 }  // namespace phone

@@ -8,22 +8,21 @@
 
 #include "adb/devices.hpp"
 #include "phone/adb_access.hpp"
-#include "phone/cause.hpp"
+#include "phone/words.hpp"
+#include "system/calls/calls.hpp"
 
 namespace phone {
 
-// How long adb may take to catch up with what USB shows, where the choice
-// waits for it once: a phone plugged in a moment ago, one still settling,
-// one back after a slip. adb looks for new USB devices about once a
-// second, and lists a new one as connecting for about as long; twice that
-// is time enough.
-inline constexpr unsigned adb_catch_up_ms = 2000;
+// Devices left out as not the phone, by serial.
+struct LeftOut {
+  char serials[adb::devices_capacity][sys::line_capacity + 1];
+  std::size_t count;
+};
 
 // What the start of a run learnt of the devices, for the cause of a run that
 // is not done: those left out as not the phone, and the phone.
 struct PhoneChoice {
-  char left_out[adb::devices_capacity][sys::line_capacity + 1];
-  std::size_t left_out_count;
+  LeftOut left_out;
   char phone[sys::line_capacity + 1];
 };
 
@@ -35,15 +34,16 @@ struct PhoneChoice {
 // computer sees on USB says why. A phone plugged in a moment ago, on USB
 // and not listed yet or listed as still connecting, is waited for once;
 // the devices left out are not asked again then.
-std::optional<Cause> choose_phone(const AdbAccess& adb, PhoneChoice& choice);
+std::optional<Cause> choose_phone(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice);
 
 // For a run that is not done: the device list once more, with the devices
-// left out before kept out unasked and the phone not asked again; a device
-// attached since is asked, and left out for good where it lacks the four.
-// The cause where the phone chosen is no longer there and ready, or not the
-// one device left; no value where it is. Either way every later adb call
-// goes to the phone chosen.
-std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice);
+// left out at the start, or in since, kept out unasked and the phone not
+// asked again; a device attached since is asked, and left out for good,
+// in since, where it lacks the four. The cause where the phone chosen is
+// no longer there and ready, or not the one device left; no value where it
+// is. Either way every later adb call goes to the phone chosen.
+std::optional<Cause> cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
+                                   LeftOut& since);
 
 // A phone that slipped off USB during the final reads (a loose cable, a
 // phone that re-enumerates) is back a moment later: where the cause is the
@@ -51,9 +51,13 @@ std::optional<Cause> cause_if_gone(const AdbAccess& adb, PhoneChoice& choice);
 // looks at the devices again. No value where the phone chosen is back and
 // ready: its state is then to be read again, and nothing sent to it again.
 // Otherwise the cause, as things stand then.
-std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, PhoneChoice& choice, const Cause& cause);
+std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
+                                        LeftOut& since, const Cause& cause);
 
 // The decisions above, on what adb said; the tests' tables feed them.
+
+// What the way the device list ended says of adb: no value where it listed.
+std::optional<Reason> list_reason(sys::Outcome outcome);
 
 // What the devices left say of the phone the user means.
 enum class Attached {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "phone/cause.hpp"
+#include "phone/words.hpp"
 #include "system/usb/usb.hpp"
 
 namespace phone {

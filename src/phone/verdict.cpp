@@ -13,6 +13,18 @@ bool read_listing(const AdbAccess& adb, const char* query_line, adb::Listing& li
   return sys::succeeded(adb.list_packages(query_line, listing)) && listing.packages > 0;
 }
 
+CheckedResult checked(adb::Presence presence) {
+  switch (presence) {
+    case adb::Presence::absent:
+      return CheckedResult::done;
+    case adb::Presence::listed:
+      return CheckedResult::failed;
+    case adb::Presence::unsaid:
+      break;
+  }
+  return CheckedResult::unproven;
+}
+
 }  // namespace
 
 PhoneState read_phone(const AdbAccess& adb, Wanted wanted) {
@@ -28,6 +40,23 @@ bool answered_by_phone(sys::Outcome outcome, bool wrote) {
   return outcome.end == sys::End::exited && (wrote || outcome.status == 0 || outcome.status == 255);
 }
 
+CheckedResult check_removals(const AdbAccess& adb, Removals removals) {
+  CheckedResult result = CheckedResult::done;
+  for (std::size_t i = 0; i < removals.size && !adb.was_ended(); ++i) {
+    const CheckedResult each = checked(adb.check_path(removals.items[i].check));
+    if (each == CheckedResult::failed) {
+      result = CheckedResult::failed;
+    } else if (each == CheckedResult::unproven && result == CheckedResult::done) {
+      result = CheckedResult::unproven;
+    }
+  }
+  return result;
+}
+
+bool done(const PhoneState& state, const CommandResults& results) {
+  return state.read && state.not_as_wanted == 0 && results.checked == CheckedResult::done;
+}
+
 Cause cause_on_phone(PackageSet not_as_wanted, const CommandResults& results) {
   // Running again is what finishes a package adb never got to the phone;
   // adb's own words about it are on the console.
@@ -39,14 +68,27 @@ Cause cause_on_phone(PackageSet not_as_wanted, const CommandResults& results) {
   return {Reason::unread};
 }
 
-std::optional<Cause> judge(const AdbAccess& adb, PhoneChoice& choice, const PhoneState& state,
-                           const CommandResults& results) {
-  if (adb.was_ended()) return cause_of(adb, Reason::adb_silent);
-  if (state.read && state.not_as_wanted == 0 && results.checked == CheckedResult::done) return std::nullopt;
-  if (const auto gone = cause_if_gone(adb, choice)) return gone;
-  // A state that was not read names no packages: the listings it would
-  // have come from are not the phone's word.
-  return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
+std::optional<Cause> final_verdict(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
+                                   const Reading& reading, PhoneState state, CommandResults results) {
+  // The devices attached since the start that a look found not the phone:
+  // a later look leaves them out unasked.
+  static LeftOut since;
+  since.count = 0;
+  for (bool back = false;; back = true) {
+    // Back after a slip: the phone is read again, and sent nothing again.
+    if (back) {
+      results.checked = check_removals(adb, reading.removals);
+      state = read_phone(adb, reading.wanted);
+    }
+    if (!adb.was_ended() && done(state, results)) return std::nullopt;
+    // A look at the devices names adb that stopped answering first.
+    std::optional<Cause> gone = cause_if_gone(adb, computer, choice, since);
+    // A state that was not read names no packages: the listings it would
+    // have come from are not the phone's word.
+    if (!gone) return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
+    if (!back) gone = cause_after_a_slip(adb, computer, choice, since, *gone);
+    if (gone) return gone;
+  }
 }
 
 }  // namespace phone

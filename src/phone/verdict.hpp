@@ -1,12 +1,13 @@
 // What the phone's own state says of a run that went on: done, or why not.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "phone/adb_access.hpp"
-#include "phone/cause.hpp"
 #include "phone/packages.hpp"
 #include "phone/phone_choice.hpp"
+#include "phone/words.hpp"
 #include "system/calls/calls.hpp"
 
 namespace phone {
@@ -33,13 +34,29 @@ PhoneState read_phone(const AdbAccess& adb, Wanted wanted);
 // with 1 when it cannot reach the phone, as pm does after a Failure line.
 bool answered_by_phone(sys::Outcome outcome, bool wrote);
 
-// What became of a command checked on its own (the optimiser's folder
-// removal), as the phone tells it.
+// What became of the removals, as the phone tells it.
 enum class CheckedResult {
-  done,      // the phone says its path is gone; unchecked, it exited 0
-  failed,    // the phone still lists its path or denies it; unchecked, it failed
-  unproven,  // the phone never said: the check did not reach it
+  done,      // the phone says every path is gone
+  failed,    // the phone still lists a path, or denies it
+  unproven,  // the phone never said: a check did not reach it
 };
+
+// The removals a program runs after the packages' commands.
+struct Removals {
+  const Removal* items;
+  std::size_t size;
+};
+
+template <std::size_t N>
+constexpr Removals removals_of(const Removal (&items)[N]) {
+  return {items, N};
+}
+
+inline constexpr Removals no_removals = {nullptr, 0};
+
+// Asks the phone whether each removal's path is gone; none after a call
+// was ended.
+CheckedResult check_removals(const AdbAccess& adb, Removals removals);
 
 // What the commands came to, beside the phone's state.
 struct CommandResults {
@@ -47,18 +64,30 @@ struct CommandResults {
   // phone refused, and running again may do it.
   PackageSet unanswered;
   CheckedResult checked;
-  // A command with no check of its own failed: the checks, read again
-  // after a slip, count it each time.
-  bool unchecked_failed = false;
 };
 
-// The verdict on a run that went on: no value where the work is done,
-// otherwise its cause.
-std::optional<Cause> judge(const AdbAccess& adb, PhoneChoice& choice, const PhoneState& state,
-                           const CommandResults& results);
+// What the phone is read for: the four as wanted, and the removals' paths
+// gone.
+struct Reading {
+  Wanted wanted;
+  Removals removals;
+};
+
+// Whether the phone shows the work done: its state read, the four as
+// wanted, and every removal's path gone.
+bool done(const PhoneState& state, const CommandResults& results);
 
 // Where the phone is still there and ready, the cause lies on it: a refusal
 // only for packages the phone answered itself.
 Cause cause_on_phone(PackageSet not_as_wanted, const CommandResults& results);
+
+// The verdict on a run that went on, from the phone's state and what the
+// commands came to: no value where the work is done, otherwise its cause.
+// adb that stopped answering comes first; then, where the work is not done,
+// whether the phone chosen is still there and ready. A phone that slipped
+// off USB and is back a moment later is read again as the reading says,
+// and sent nothing again.
+std::optional<Cause> final_verdict(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
+                                   const Reading& reading, PhoneState state, CommandResults results);
 
 }  // namespace phone

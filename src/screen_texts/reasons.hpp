@@ -2,7 +2,7 @@
 // says what to do about it.
 #pragma once
 
-#include "phone/cause.hpp"
+#include "phone/words.hpp"
 
 namespace screen {
 

@@ -91,8 +91,10 @@ std::vector<std::string> own_server_port(const std::vector<std::string>& env);
 // would hold (tests/windows/check-trace), in the checker's words; empty where
 // nothing, or where the system keeps no trace.
 std::string trace_faults(const std::string& dir);
-// The same by the checker given (Wine).
+#ifdef WINE
+// The same by the checker given.
 std::string trace_faults_by(const std::string& checker, const std::string& dir);
+#endif
 
 // Whether the program under test is the Windows exe, run under Wine.
 extern const bool exe_under_wine;

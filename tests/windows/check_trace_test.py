@@ -306,9 +306,12 @@ class CheckTrace(unittest.TestCase):
             with self.subTest(name), tempfile.NamedTemporaryFile("w", suffix=".trace") as file:
                 file.write(text)
                 file.flush()
-                result = run_checker("--no-crash-dialog", "--program", "miui-optimiser.exe", file.name)
-                self.assertEqual(result.returncode, 1 if faults else 0, result.stdout + result.stderr)
-                self.assertEqual(result.stdout.splitlines(), [file.name + ": " + fault for fault in faults])
+                # The options in either order.
+                for options in (("--no-crash-dialog", "--program", "miui-optimiser.exe"),
+                                ("--program", "miui-optimiser.exe", "--no-crash-dialog")):
+                    result = run_checker(*options, file.name)
+                    self.assertEqual(result.returncode, 1 if faults else 0, result.stdout + result.stderr)
+                    self.assertEqual(result.stdout.splitlines(), [file.name + ": " + fault for fault in faults])
 
     def test_lists_the_calls_it_reads_for_the_prefix(self):
         result = run_checker("--relay-include")
@@ -320,7 +323,8 @@ class CheckTrace(unittest.TestCase):
 
     def test_says_how_it_is_used(self):
         for arguments in ((), ("--no-such-option",), ("/nonexistent/trace",), ("--program", "a.exe"),
-                          ("--program", "a.exe", "/nonexistent/trace")):
+                          ("--program", "a.exe", "/nonexistent/trace"), ("--no-crash-dialog",),
+                          ("--program", "a.exe", "--no-crash-dialog")):
             with self.subTest(arguments):
                 result = run_checker(*arguments)
                 self.assertEqual(result.returncode, 2)

@@ -253,8 +253,10 @@ sigset_t handled_signals() {
   return set;
 }
 
-// The signals of handled that the program has a handler for: those its
-// caller left ignored stay ignored in the call as in the program.
+// Returns the set of those signals of handled that the program catches with
+// a handler of its own, for the call's shell to start with at their
+// default. Those its caller left ignored, or at their default, are not in
+// it: they stay as they are in the call as in the program.
 sigset_t with_handlers(const sigset_t& handled) {
   sigset_t set;
   sigemptyset(&set);

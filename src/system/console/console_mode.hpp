@@ -10,17 +10,16 @@ namespace sys {
 
 #ifdef _WIN32
 void turn_quick_edit_off();
+void give_console_back();
+// Only Windows' calls ask these.
 // A call may have turned it on again: a process that opens the console's
 // input sets its own mode.
 void keep_quick_edit_off();
-void give_console_back();
 // Whether the console holds a selection now, and with it what is written.
 bool console_selection_held();
 #else
 inline void turn_quick_edit_off() {}
-inline void keep_quick_edit_off() {}
 inline void give_console_back() {}
-inline bool console_selection_held() { return false; }
 #endif
 
 }  // namespace sys
