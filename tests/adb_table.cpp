@@ -29,6 +29,7 @@ namespace {
 Outcome list_devices(adb::DeviceList& list) {
   ++current->lists;
   if (current->lists > 1 && !current->later.empty()) current->devices = current->later;
+  if (current->lists > 2 && !current->third.empty()) current->devices = current->third;
   list.count = current->devices.size();
   list.emulators = current->emulators;
   for (std::size_t i = 0; i < current->devices.size() && i < adb::devices_capacity; ++i) {

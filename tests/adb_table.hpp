@@ -86,8 +86,9 @@ struct AdbTable {
   std::vector<usb::SeenDevice> usb{};  // what the computer sees on USB
   bool usb_read = true;
   // Devices adb lists from its second list on: a phone plugged in a moment
-  // before the first.
+  // before the first; and, where given, from its third on.
   std::vector<std::pair<std::string, adb::State>> later{};
+  std::vector<std::pair<std::string, adb::State>> third{};
 
   // What the phone says of a removal's path.
   adb::Presence path = adb::Presence::absent;

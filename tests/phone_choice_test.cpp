@@ -149,6 +149,17 @@ std::vector<ChoiceCase> choice_cases() {
        std::nullopt, {phone_serial}, 1},
       {"still_settling_after_the_wait", {.devices = {{phone_serial, adb::State::settling}}}, Reason::offline, {},
        1},
+      // On USB and not listed, then listed as still connecting: a wait for
+      // each, and no more.
+      {"on_usb_then_settling_then_ready",
+       phone_with_apps({.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}},
+                        .later = {{phone_serial, adb::State::settling}},
+                        .third = {the_phone}}),
+       std::nullopt, {phone_serial}, 2},
+      {"on_usb_then_still_settling",
+       {.usb = {{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial}},
+        .later = {{phone_serial, adb::State::settling}}},
+       Reason::offline, {}, 2},
       {"settling_beside_one_left_out",
        phone_with_apps({.devices = {{phone_serial, adb::State::settling}, tablet},
                         .later = {the_phone, tablet}}),
@@ -233,6 +244,7 @@ struct GoneCase {
   std::optional<Reason> reason;
   std::vector<std::string> asked;
   const char* phone = "8a7c1d2e";  // the serial of the phone chosen
+  phone::Settling settling = phone::Settling::none;  // where a moment may bring it
 };
 
 // For a run that is not done: whether the phone chosen is still there and
@@ -252,13 +264,22 @@ TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
       {"there_beside_a_new_phone", {.devices = {the_phone, second}, .with_apps = {second.first}},
        Reason::several, {second.first}},
       {"unauthorized_now", {.devices = {{phone_serial, adb::State::unauthorized}}}, Reason::unauthorized, {}},
+      // Re-plugged: listed as still connecting for a moment.
+      {"settling_now", {.devices = {{phone_serial, adb::State::settling}}}, Reason::offline, {}, "8a7c1d2e",
+       phone::Settling::listed},
+      {"in_another_state_now", {.devices = {{phone_serial, adb::State::other}}}, Reason::offline, {}},
+      // A new device settling says nothing of the phone.
+      {"gone_beside_a_new_device_settling", {.devices = {{second.first, adb::State::settling}}},
+       Reason::no_device, {}},
       {"gone_beside_a_new_tablet", {.devices = {tablet}}, Reason::no_device, {tablet.first}},
       // Another phone with the four, alone: never taken for the phone.
       {"gone_beside_a_new_phone", {.devices = {second}, .with_apps = {second.first}}, Reason::no_device,
        {second.first}},
       {"gone_and_held_beside_a_new_phone",
        {.devices = {second}, .with_apps = {second.first}, .usb = {phone_on_usb}}, Reason::interface_claimed,
-       {second.first}},
+       {second.first}, "8a7c1d2e", phone::Settling::on_usb},
+      {"gone_and_held", {.usb = {phone_on_usb}}, Reason::interface_claimed, {}, "8a7c1d2e",
+       phone::Settling::on_usb},
       {"gone_beside_a_new_unauthorized_device", {.devices = {{"y", adb::State::unauthorized}}},
        Reason::no_device, {}},
       {"gone_beside_a_new_device_whose_query_fails", {.devices = {{"x", adb::State::ready}}, .failing = {"x"}},
@@ -280,15 +301,19 @@ TEST(CauseIfGone, TheOneDeviceLeftMustBeThePhoneChosen) {
     std::snprintf(known.left_out.serials[0], sizeof known.left_out.serials[0], "%s", left_out.first.c_str());
     std::snprintf(known.phone, sizeof known.phone, "%s", c.phone);
     table.aimed = c.phone;
-    static phone::LeftOut since;
-    since.count = 0;
-    const std::optional<phone::Cause> cause = phone::cause_if_gone(table_adb, table_computer(), known, since);
+    static phone::LaterLooks later;
+    later.left_out.count = 0;
+    later.waited = 0;
+    const phone::Look look = phone::cause_if_gone(table_adb, table_computer(), known, later);
+    const std::optional<phone::Cause>& cause = look.cause;
     EXPECT_EQ(cause ? std::optional<Reason>(cause->reason) : std::nullopt, c.reason) << c.name;
+    EXPECT_EQ(look.settling, c.settling) << c.name;
+    EXPECT_EQ(table.waits, 0) << c.name << ": a look alone never waits";
     EXPECT_EQ(table.asked, c.asked) << c.name;
     EXPECT_EQ(table.aimed, c.phone) << c.name << ": every later call goes to the phone chosen";
     // A device asked and left out now is not asked again.
     table.asked.clear();
-    (void)phone::cause_if_gone(table_adb, table_computer(), known, since);
+    (void)phone::cause_if_gone(table_adb, table_computer(), known, later);
     for (const std::string& serial : c.asked) {
       const bool has_apps = table.with_apps.count(serial) != 0 || table.failing.count(serial) != 0;
       EXPECT_EQ(std::count(table.asked.begin(), table.asked.end(), serial), has_apps ? 1 : 0)

@@ -182,10 +182,11 @@ struct SlipCase {
 };
 
 // The phone slipped off USB during the final reads, which came back with
-// nothing: where its debugging interface is still on USB, it is waited for
-// once, and found again only where adb lists it again, ready; then it is
-// read again, and that reading judged.
-TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
+// nothing: where its debugging interface is still on USB, or adb lists it
+// as still connecting, it is waited for, once for each, and found again
+// only where adb lists it again, ready; then it is read again, and that
+// reading judged.
+TEST(BackAfterASlip, WaitsForAPhoneAMomentMayBringBack) {
   const usb::SeenDevice the_phone_on_usb{usb::xiaomi, 0xFF48, {usb::mtp, usb::debugging}, phone_serial};
   const SlipCase cases[] = {
       {"back", {.usb = {the_phone_on_usb}, .later = {the_phone}}, std::nullopt, 1, 2},
@@ -195,6 +196,19 @@ TEST(BackAfterASlip, WaitsOnlyForThePhoneOnUsb) {
       {"still_away", {.usb = {the_phone_on_usb}}, Reason::interface_claimed, 1, 2},
       {"back_but_unauthorized", {.usb = {the_phone_on_usb}, .later = {{phone_serial, adb::State::unauthorized}}},
        Reason::unauthorized, 1, 2},
+      // Re-plugged, and listed as still connecting for a moment: waited for
+      // as well, at once or after the wait for its interface on USB, once
+      // for each.
+      {"back_at_once_listed_offline", {.devices = {{phone_serial, adb::State::settling}}, .later = {the_phone}},
+       std::nullopt, 1, 2},
+      {"back_after_the_wait_still_offline",
+       {.usb = {the_phone_on_usb}, .later = {{phone_serial, adb::State::settling}}, .third = {the_phone}},
+       std::nullopt, 2, 3},
+      {"still_offline_after_the_wait", {.devices = {{phone_serial, adb::State::settling}}}, Reason::offline, 1, 2},
+      {"on_usb_then_offline_for_good",
+       {.usb = {the_phone_on_usb}, .later = {{phone_serial, adb::State::settling}}}, Reason::offline, 2, 3},
+      // In another state than connecting: no moment changes it.
+      {"back_in_the_bootloader", {.devices = {{phone_serial, adb::State::other}}}, Reason::offline, 0, 1},
       // Gone with nothing of it on USB: nothing to wait for.
       {"gone", {}, Reason::no_device, 0, 1},
       {"gone_into_fastboot", {.usb = {{usb::google, 0xD00D, {usb::fastboot}}}}, Reason::fastboot, 0, 1},

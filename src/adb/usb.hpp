@@ -17,9 +17,11 @@ inline constexpr InterfaceKind debugging{0xFF, 0x42, 0x01};
 // The bootloader's Fastboot, on any maker's phone.
 inline constexpr InterfaceKind fastboot{0xFF, 0x42, 0x03};
 
-// How long adb may take to catch up with what USB shows: adb looks for new
-// USB devices about once a second, and lists a new one as connecting for
-// about as long; twice that is time enough.
+// How long adb may take to catch up with what USB shows, for a phone plugged
+// in a moment ago or back from a slip: on USB and not listed yet, or listed
+// as still connecting (authorizing, offline). adb looks for new USB devices
+// about once a second, and lists a new one as connecting for about as long;
+// twice that is time enough for either.
 inline constexpr unsigned catch_up_ms = 2000;
 
 // The device interface class of adb's Windows driver: adb finds a phone

@@ -96,33 +96,44 @@ bool not_the_phone(const AdbAccess& adb, const char* phone, const LeftOut& earli
   return true;
 }
 
-// One look at the devices adb lists: the cause where no phone was chosen,
-// and whether a moment may change it.
-struct DeviceListLook {
-  std::optional<Cause> cause;
-  bool may_settle;
-};
+// Where a moment may bring the phone a look did not find: on USB, not
+// listed; or listed, the one device left, as still connecting.
+Settling settling(const Cause& cause, Attached attached) {
+  if (cause.reason == Reason::interface_claimed) return Settling::on_usb;
+  return attached == Attached::settling ? Settling::listed : Settling::none;
+}
 
 // Devices left out at an earlier look stay out, unasked.
-DeviceListLook choose_once(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice) {
+Look choose_once(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, computer, *reason), false};
+  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, computer, *reason), Settling::none};
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
     return not_the_phone(adb, choice.phone, choice.left_out, choice.left_out, list, device);
   });
-  if (adb.was_ended()) return {cause_of(adb, computer, Reason::adb_silent), false};
+  if (adb.was_ended()) return {cause_of(adb, computer, Reason::adb_silent), Settling::none};
   const DevicesLeft devices = summarise(list);
   const bool any_left_out = listed > list.count;
   if (const auto reason = devices_reason(devices, any_left_out, list.emulators > 0 || any_left_out)) {
     const Cause cause = cause_of(adb, computer, *reason, {list.items, listed});
-    // adb looks for new USB devices about once a second, and lists a phone
-    // plugged in a moment ago as connecting for about as long.
-    return {cause, cause.reason == Reason::interface_claimed || devices.attached == Attached::settling};
+    return {cause, settling(cause, devices.attached)};
   }
   copy_serial(choice.phone, devices.serial);
   adb.aim_at(devices.serial);
-  return {std::nullopt, false};
+  return {std::nullopt, Settling::none};
+}
+
+// Waits where a moment may bring the phone, once for each kind of moment
+// in all the looks that share waited, and looks again.
+template <typename LookAgain>
+Look waited_for(const AdbAccess& adb, Look look, unsigned& waited, LookAgain look_again) {
+  for (;;) {
+    const auto moment = static_cast<unsigned>(look.settling);
+    if (!look.cause || moment == 0 || (waited & moment) != 0) return look;
+    waited |= moment;
+    adb.wait_for_adb();
+    look = look_again();
+  }
 }
 
 }  // namespace
@@ -188,25 +199,21 @@ std::optional<Reason> devices_reason(const DevicesLeft& devices, bool any_left_o
 
 std::optional<Cause> choose_phone(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice) {
   choice.left_out.count = 0;
-  DeviceListLook look = choose_once(adb, computer, choice);
-  if (look.cause && look.may_settle) {
-    adb.wait_for_adb();
-    look = choose_once(adb, computer, choice);
-  }
-  return look.cause;
+  unsigned waited = 0;
+  const auto look_again = [&adb, &computer, &choice] { return choose_once(adb, computer, choice); };
+  return waited_for(adb, look_again(), waited, look_again).cause;
 }
 
-std::optional<Cause> cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
-                                   LeftOut& since) {
+Look cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice, LaterLooks& later) {
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return cause_of(adb, computer, *reason);
-  const std::size_t listed = leave_out(list, [&adb, &choice, &since](const Device& device) {
-    return not_the_phone(adb, choice.phone, choice.left_out, since, list, device);
+  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, computer, *reason), Settling::none};
+  const std::size_t listed = leave_out(list, [&adb, &choice, &later](const Device& device) {
+    return not_the_phone(adb, choice.phone, choice.left_out, later.left_out, list, device);
   });
   // Asking a device aims adb at it; whatever comes of this look, every later
   // call goes to the phone chosen, and to no other device.
   adb.aim_at(choice.phone);
-  if (adb.was_ended()) return cause_of(adb, computer, Reason::adb_silent);
+  if (adb.was_ended()) return {cause_of(adb, computer, Reason::adb_silent), Settling::none};
   const DevicesLeft devices = summarise(list);
   // The one device left is the phone only by its serial: another phone
   // plugged in meanwhile has the four apps too, and a new device's state
@@ -214,22 +221,24 @@ std::optional<Cause> cause_if_gone(const AdbAccess& adb, const Computer& compute
   // the apps when the run began.
   const bool one_left = devices.attached != Attached::none && devices.attached != Attached::several;
   if (one_left && std::strcmp(devices.serial, choice.phone) != 0) {
-    return cause_of(adb, computer, Reason::no_device, {list.items, listed});
+    const Cause cause = cause_of(adb, computer, Reason::no_device, {list.items, listed});
+    return {cause, settling(cause, Attached::none)};
   }
   // A phone without a serial is adb's to pick only while nothing else is
   // attached, as when it was chosen.
   const bool others_attached = listed > list.count || list.emulators > 0;
   if (const auto reason = devices_reason(devices, false, others_attached)) {
-    return cause_of(adb, computer, *reason, {list.items, listed});
+    const Cause cause = cause_of(adb, computer, *reason, {list.items, listed});
+    return {cause, settling(cause, devices.attached)};
   }
-  return std::nullopt;
+  return {std::nullopt, Settling::none};
 }
 
 std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
-                                        LeftOut& since, const Cause& cause) {
-  if (cause.reason != Reason::interface_claimed) return cause;
-  adb.wait_for_adb();
-  return cause_if_gone(adb, computer, choice, since);
+                                        LaterLooks& later, const Look& look) {
+  return waited_for(adb, look, later.waited,
+                    [&adb, &computer, &choice, &later] { return cause_if_gone(adb, computer, choice, later); })
+      .cause;
 }
 
 }  // namespace phone

@@ -32,27 +32,51 @@ struct PhoneChoice {
 // left and ready: every later adb call is then aimed at it. Otherwise why
 // there is none to act on; where no device listed is the phone, what the
 // computer sees on USB says why. A phone plugged in a moment ago, on USB
-// and not listed yet or listed as still connecting, is waited for once;
-// the devices left out are not asked again then.
+// and not listed yet or listed as still connecting, is waited for, once for
+// each; the devices left out are not asked again then.
 std::optional<Cause> choose_phone(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice);
 
+// Where a moment may bring a phone a look did not find: adb looks for new
+// USB devices about once a second, and lists a phone plugged in a moment
+// ago, or back from a slip, as connecting for about as long.
+enum class Settling : unsigned {
+  none = 0,
+  on_usb = 1,  // its debugging interface on USB, and adb lists nothing of it
+  listed = 2,  // adb lists it as authorizing, connecting or offline
+};
+
+// One look at the devices adb lists: the cause where the phone is not there
+// and ready, and where a moment may change that.
+struct Look {
+  std::optional<Cause> cause;
+  Settling settling;
+};
+
+// What the looks after the start learnt: the devices attached since that
+// they left out, which a later look leaves out unasked, and the moments
+// they waited for, once each (a bit for each Settling).
+struct LaterLooks {
+  LeftOut left_out;
+  unsigned waited;
+};
+
 // For a run that is not done: the device list once more, with the devices
-// left out at the start, or in since, kept out unasked and the phone not
-// asked again; a device attached since is asked, and left out for good,
-// in since, where it lacks the four. The cause where the phone chosen is
-// no longer there and ready, or not the one device left; no value where it
-// is. Either way every later adb call goes to the phone chosen.
-std::optional<Cause> cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
-                                   LeftOut& since);
+// left out at the start or by an earlier later look kept out unasked, and
+// the phone not asked again; a device attached since is asked, and left out
+// for good where it lacks the four. The cause where the phone chosen is no
+// longer there and ready, or not the one device left; no value where it is.
+// Either way every later adb call goes to the phone chosen.
+Look cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice, LaterLooks& later);
 
 // A phone that slipped off USB during the final reads (a loose cable, a
-// phone that re-enumerates) is back a moment later: where the cause is the
-// phone's debugging interface on USB that adb does not list, waits once and
-// looks at the devices again. No value where the phone chosen is back and
-// ready: its state is then to be read again, and nothing sent to it again.
-// Otherwise the cause, as things stand then.
+// phone that re-enumerates) is back a moment later, and listed as still
+// connecting for a moment more: where a moment may bring it back, waits,
+// once for each kind of moment however many looks there are, and looks at
+// the devices again. No value where the phone chosen is back and ready: its
+// state is then to be read again, and nothing sent to it again. Otherwise
+// the cause, as things stand then.
 std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
-                                        LeftOut& since, const Cause& cause);
+                                        LaterLooks& later, const Look& look);
 
 // The decisions above, on what adb said; the tests' tables feed them.
 

@@ -70,10 +70,9 @@ Cause cause_on_phone(PackageSet not_as_wanted, const CommandResults& results) {
 
 std::optional<Cause> final_verdict(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice,
                                    const Reading& reading, PhoneState state, CommandResults results) {
-  // The devices attached since the start that a look found not the phone:
-  // a later look leaves them out unasked.
-  static LeftOut since;
-  since.count = 0;
+  static LaterLooks later;
+  later.left_out.count = 0;
+  later.waited = 0;
   for (bool back = false;; back = true) {
     // Back after a slip: the phone is read again, and sent nothing again.
     if (back) {
@@ -82,12 +81,13 @@ std::optional<Cause> final_verdict(const AdbAccess& adb, const Computer& compute
     }
     if (!adb.was_ended() && done(state, results)) return std::nullopt;
     // A look at the devices names adb that stopped answering first.
-    std::optional<Cause> gone = cause_if_gone(adb, computer, choice, since);
+    const Look look = cause_if_gone(adb, computer, choice, later);
     // A state that was not read names no packages: the listings it would
     // have come from are not the phone's word.
-    if (!gone) return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
-    if (!back) gone = cause_after_a_slip(adb, computer, choice, since, *gone);
-    if (gone) return gone;
+    if (!look.cause) return cause_on_phone(state.read ? state.not_as_wanted : 0, results);
+    // Each wait is a kind of moment not waited for before, so the looks
+    // end.
+    if (const auto away = cause_after_a_slip(adb, computer, choice, later, look)) return away;
   }
 }
 

@@ -58,6 +58,9 @@
 //   back_after N           once unplugged, it is attached again after adb's
 //                          next N device lists, as a phone whose cable
 //                          slipped for a moment
+//   back_as STATE...       once back after a slip, adb lists it in these
+//                          states at its first device lists, one each, as a
+//                          phone re-plugged is listed offline for a moment
 //   listed_as STATE...     adb lists it in these states at its next device
 //                          lists, one each, before the state it has, as a
 //                          phone plugged in a moment ago goes through
@@ -126,6 +129,7 @@ struct Phone {
   int arrives_after = 0;  // device lists before it is attached
   int back_after = -1;    // once unplugged, device lists before it is back; -1: never
   std::vector<std::string> listed_as;  // the states of its next device lists
+  std::vector<std::string> back_as;    // those of its first lists once back
   bool legacy = false;
   int slow = 0;
   std::string list_fails;  // the filter that fails, "all", or empty
@@ -228,9 +232,10 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
     if (word == "unplug_after") phone.unplug_after = std::stoi(name);
     if (word == "arrives_after") phone.arrives_after = std::stoi(name);
     if (word == "back_after") phone.back_after = std::stoi(name);
-    if (word == "listed_as") {
-      phone.listed_as = {name};
-      for (std::string more = state; !more.empty(); more.clear(), words >> more) phone.listed_as.push_back(more);
+    if (word == "listed_as" || word == "back_as") {
+      std::vector<std::string>& states = word == "listed_as" ? phone.listed_as : phone.back_as;
+      states = {name};
+      for (std::string more = state; !more.empty(); more.clear(), words >> more) states.push_back(more);
     }
     if (word == "legacy") phone.legacy = true;
     if (word == "slow") phone.slow = std::stoi(name);
@@ -273,6 +278,11 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
     if (!phone.listed_as.empty()) {
       out << "listed_as";
       for (const std::string& listed : phone.listed_as) out << " " << listed;
+      out << "\n";
+    }
+    if (!phone.back_as.empty()) {
+      out << "back_as";
+      for (const std::string& listed : phone.back_as) out << " " << listed;
       out << "\n";
     }
     if (phone.legacy) out << "legacy\n";
@@ -744,6 +754,8 @@ int main(int argc, char** argv) {
       } else if (phone.state == "unplugged" && phone.back_after == 0) {
         phone.state = "device";
         phone.back_after = -1;
+        phone.listed_as = phone.back_as;
+        phone.back_as.clear();
         moved = true;
       }
       if (phone.state == "unplugged") continue;

@@ -88,6 +88,17 @@ std::vector<std::string> calls_until_the_slip(ProgramKind program, std::size_t a
   return calls;
 }
 
+// What a program reads of the phone once it is back after a slip: the
+// optimiser's folder check and the listings.
+std::vector<std::string> read_again(ProgramKind program) {
+  std::vector<std::string> calls;
+  if (program == O) calls.push_back(phone_serial + ": shell ls -d " + ad_folder);
+  for (const std::string& query : program == R ? restore_queries : optimiser_queries) {
+    calls.push_back(phone_serial + ": " + query);
+  }
+  return calls;
+}
+
 // The phone's debugging interface, still on USB while adb lists nothing of
 // the phone.
 const UsbDevice phone_on_usb{0x2717, 0xff48, {mtp, debugging}, true, phone_serial};
@@ -153,9 +164,23 @@ std::vector<Scenario> usb_scenarios() {
       // Back a moment later: the phone's state is read again, and nothing
       // more is sent to it.
       native_only(done("optimises_a_phone_back_after_a_slip", slipping("back_after 1\n"),
-                       {.calls = joined(calls_until_the_slip(O, 5),
-                                        {phone_serial + ": shell ls -d " + ad_folder,
-                                         phone_serial + ": shell pm list packages -e --user 0"})})),
+                       {.calls = joined(calls_until_the_slip(O, 5), read_again(O))})),
+      // Re-plugged, and listed as offline for a moment, as a phone re-plugged
+      // is: waited for as well, at once or after the wait for its interface
+      // on USB, then read again.
+      done("optimises_a_phone_back_at_once_listed_offline",
+           {O, phone("eeee", "unplug_after 6\nback_after 0\nback_as offline\n")},
+           {.calls = joined(calls_until_the_slip(O, 5), read_again(O))}),
+      native_only(done("optimises_a_phone_back_after_the_wait_still_offline",
+                       slipping("back_after 1\nback_as offline\n"),
+                       {.calls = joined(calls_until_the_slip(O, 5), joined({"devices"}, read_again(O)))})),
+      done("restore_finishes_with_a_phone_back_at_once_listed_offline",
+           {R, optimised_phone("dddd", "unplug_after 9\nback_after 0\nback_as offline\n")},
+           {.calls = joined(calls_until_the_slip(R, 8), read_again(R))}),
+      native_only(done("restore_finishes_with_a_phone_back_after_the_wait_still_offline",
+                       with_usb({R, optimised_phone("dddd", "unplug_after 9\nback_after 1\nback_as offline\n")},
+                                {phone_on_usb}),
+                       {.calls = joined(calls_until_the_slip(R, 8), joined({"devices"}, read_again(R)))})),
       // Still away: the reason is the one its interface on USB gives.
       native_only(failed("fails_when_the_phone_stays_away_after_a_slip", slipping(""),
                          {reason_interface_claimed, {}}, {.calls = calls_until_the_slip(O, 5)})),
