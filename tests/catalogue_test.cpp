@@ -23,8 +23,8 @@ std::uint64_t fingerprint() {
 }
 
 TEST(Catalogue, WritesTheSameBytes) {
-  EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 59U);
-  EXPECT_EQ(fingerprint(), 0x617f856dafbf61d6U);
+  EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 63U);
+  EXPECT_EQ(fingerprint(), 0x138399b4c28ec54aU);
   // Two of the GBK forms, byte for byte.
   EXPECT_STREQ(texts::input_prompt, "\xC7\xEB\xCA\xE4\xC8\xEB:");
   EXPECT_EQ(std::strlen(texts::author_line), 32U);

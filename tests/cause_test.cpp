@@ -192,7 +192,7 @@ TEST(TooNew, OnlyOnOlderWindowsAndOnlyForANewerAdb) {
   for (const TooNewCase& c : cases) {
     AdbTable table = c.adb;
     current = &table;
-    const std::optional<Reason> listed = phone::list_reason(c.list);
+    const std::optional<Reason> listed = phone::list_reason(c.list, table_computer());
     ASSERT_TRUE(listed) << c.name;
     EXPECT_EQ(phone::cause_of(table_adb, table_computer(), *listed).reason, c.reason) << c.name;
     EXPECT_EQ(table.version_asks, c.version_asks) << c.name;

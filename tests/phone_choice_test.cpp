@@ -22,13 +22,16 @@ using phone::Reason;
 struct StatusCase {
   Outcome outcome;
   std::optional<Reason> reason;
+  bool windows_before_10 = false;
 };
 
 TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
   const StatusCase cases[] = {
       {{End::exited, 0}, std::nullopt},
       {{End::past_limit, 0}, Reason::adb_silent},
-      {{End::not_started, 0}, Reason::unknown},
+      // A call the computer could not start, and a shell that cannot run.
+      {{End::not_started, 0}, Reason::cannot_start},
+      {{End::no_interpreter, 0}, Reason::no_shell},
       {{End::exited, sys::not_found}, Reason::no_adb},
       {{End::exited, 1}, Reason::adb_server},
       // Every status is adb's own, whatever its value: none stands for a
@@ -44,6 +47,12 @@ TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
       {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_broken},
       {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken},
       {{End::exited, static_cast<int>(0xC0000142U)}, Reason::adb_broken},
+      // Before Windows 10 an entry point not found is an adb built for later
+      // Windows; the loader's other failures stay the DLLs'.
+      {{End::exited, static_cast<int>(0xC0000139U)}, Reason::adb_too_new, true},
+      {{End::exited, static_cast<int>(0xC0000135U)}, Reason::adb_broken, true},
+      {{End::exited, static_cast<int>(0xC000007BU)}, Reason::adb_broken, true},
+      {{End::exited, 1}, Reason::adb_server, true},
       // A crash is adb's own. Statuses are the host's: here, a fault's
       // signal as sh reports it.
       {{End::exited, 128 + SIGSEGV}, Reason::adb_crashed},
@@ -51,8 +60,8 @@ TEST(ListReason, TellsAdbsTroubleFromHowTheListEnded) {
       {{End::exited, 128 + SIGTERM}, Reason::adb_server},
   };
   for (const StatusCase& c : cases) {
-    EXPECT_EQ(phone::list_reason(c.outcome), c.reason)
-        << static_cast<int>(c.outcome.end) << " " << c.outcome.status;
+    EXPECT_EQ(phone::list_reason(c.outcome, {c.windows_before_10}), c.reason)
+        << static_cast<int>(c.outcome.end) << " " << c.outcome.status << " " << c.windows_before_10;
   }
 }
 
@@ -177,7 +186,7 @@ std::vector<ChoiceCase> choice_cases() {
       {"list_past_its_limit", {.devices = {the_phone}, .list_outcome = {End::past_limit, 0}},
        Reason::adb_silent, {}},
       {"list_not_started", {.devices = {the_phone}, .list_outcome = {End::not_started, 0}},
-       Reason::unknown, {}},
+       Reason::cannot_start, {}},
       {"list_fails", {.devices = {the_phone}, .list_outcome = {End::exited, 1}}, Reason::adb_server,
        {}},
       // A phone on USB, its debugging interface working, that adb does not

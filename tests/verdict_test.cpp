@@ -34,6 +34,7 @@ TEST(AnsweredByPhone, TakesThePhonesWordsOrStatusOnly) {
       {{End::exited, -1}, false, false},
       {{End::past_limit, 0}, true, false},
       {{End::not_started, 0}, false, false},
+      {{End::no_interpreter, 0}, false, false},
   };
   for (const AnsweredCase& c : cases) {
     EXPECT_EQ(phone::answered_by_phone(c.outcome, c.wrote), c.answered)

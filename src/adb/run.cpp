@@ -32,12 +32,13 @@ Outcome run_passed_on(const char* line, bool& wrote) {
 
 void open_query(const char* line, Query& query) {
   query.output = nullptr;
+  query.unstarted = End::not_started;
   if (was_ended) return;
   sys::open_query(line, call_limit_s(), query);
 }
 
 Outcome close_query(Query& query) {
-  if (query.output == nullptr) return was_ended ? not_run : Outcome{End::not_started, 0};
+  if (query.output == nullptr) return was_ended ? not_run : Outcome{query.unstarted, 0};
   return remembering_the_limit(sys::close_query(query));
 }
 

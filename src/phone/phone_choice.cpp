@@ -76,10 +76,10 @@ std::size_t leave_out(DeviceList& list, NotThePhone not_the_phone) {
 
 // The device list, or why adb gave none. Past the list's capacity no
 // device is asked anything: which of them is the phone cannot be told.
-std::optional<Reason> list_devices(const AdbAccess& adb, DeviceList& list) {
+std::optional<Reason> list_devices(const AdbAccess& adb, const Computer& computer, DeviceList& list) {
   list.count = 0;
   if (adb.was_ended()) return Reason::adb_silent;
-  if (const auto reason = list_reason(adb.list_devices(list))) return reason;
+  if (const auto reason = list_reason(adb.list_devices(list), computer)) return reason;
   if (list.count > devices_capacity) return Reason::several;
   return std::nullopt;
 }
@@ -107,7 +107,7 @@ Settling settling(const Cause& cause, Attached attached) {
 Look choose_once(const AdbAccess& adb, const Computer& computer, PhoneChoice& choice) {
   choice.phone[0] = '\0';
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, computer, *reason), Settling::none};
+  if (const auto reason = list_devices(adb, computer, list)) return {cause_of(adb, computer, *reason), Settling::none};
   const std::size_t listed = leave_out(list, [&adb, &choice](const Device& device) {
     return not_the_phone(adb, choice.phone, choice.left_out, choice.left_out, list, device);
   });
@@ -138,13 +138,18 @@ Look waited_for(const AdbAccess& adb, Look look, unsigned& waited, LookAgain loo
 
 }  // namespace
 
-std::optional<Reason> list_reason(sys::Outcome outcome) {
+std::optional<Reason> list_reason(sys::Outcome outcome, const Computer& computer) {
   if (outcome.end == sys::End::past_limit) return Reason::adb_silent;
-  if (outcome.end == sys::End::not_started) return Reason::unknown;
+  if (outcome.end == sys::End::not_started) return Reason::cannot_start;
+  if (outcome.end == sys::End::no_interpreter) return Reason::no_shell;
   if (outcome.status == sys::not_found) return Reason::no_adb;
   switch (sys::status_meaning(outcome.status)) {
-    case sys::StatusMeaning::not_loaded:
+    // Before Windows 10 the entry point the loader misses is one that only
+    // later Windows has: the adb is built for them, whatever DLLs are beside
+    // it. Later, a DLL of another release misses it.
     case sys::StatusMeaning::entry_point_missing:
+      return computer.windows_before_10 ? Reason::adb_too_new : Reason::adb_broken;
+    case sys::StatusMeaning::not_loaded:
       return Reason::adb_broken;
     // A crash is adb's own, whatever holds its port.
     case sys::StatusMeaning::crash:
@@ -206,7 +211,7 @@ std::optional<Cause> choose_phone(const AdbAccess& adb, const Computer& computer
 
 Look cause_if_gone(const AdbAccess& adb, const Computer& computer, const PhoneChoice& choice, LaterLooks& later) {
   static DeviceList list;
-  if (const auto reason = list_devices(adb, list)) return {cause_of(adb, computer, *reason), Settling::none};
+  if (const auto reason = list_devices(adb, computer, list)) return {cause_of(adb, computer, *reason), Settling::none};
   const std::size_t listed = leave_out(list, [&adb, &choice, &later](const Device& device) {
     return not_the_phone(adb, choice.phone, choice.left_out, later.left_out, list, device);
   });

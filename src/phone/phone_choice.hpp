@@ -80,8 +80,9 @@ std::optional<Cause> cause_after_a_slip(const AdbAccess& adb, const Computer& co
 
 // The decisions above, on what adb said; the tests' tables feed them.
 
-// What the way the device list ended says of adb: no value where it listed.
-std::optional<Reason> list_reason(sys::Outcome outcome);
+// What the way the device list ended says of adb, on the computer's Windows:
+// no value where it listed.
+std::optional<Reason> list_reason(sys::Outcome outcome, const Computer& computer);
 
 // What the devices left say of the phone the user means.
 enum class Attached {

@@ -36,6 +36,9 @@ enum class Reason {
   unread,          // a quiet read of the phone's state did not come back
   adb_crashed,     // adb itself crashed
   adb_too_new,     // Windows 7 and 8: this adb no longer runs there
+  cannot_start,    // the computer could not start a call: no process, file
+                   // or memory to spare
+  no_shell,        // the command interpreter cannot run (Linux: /bin/sh)
   unknown,       // none of the above: the phone's own errors tell
 };
 

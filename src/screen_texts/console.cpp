@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <initializer_list>
 #endif
 
 namespace screen {
@@ -56,19 +58,65 @@ bool write_as_characters(const char* gbk) {
 
 #else
 
+// A terminal is UTF-8 all but always today.
+constexpr char utf8[] = "UTF-8";
+
+// The user's locale as the environment names it, or null.
+const char* locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return nullptr;
+}
+
+// The charset a locale's name says, "zh_CN.UTF-8@euro" says UTF-8, or null
+// where it says none.
+const char* charset_named(const char* name) {
+  static char charset[32];
+  const char* dot = name == nullptr ? nullptr : std::strchr(name, '.');
+  if (dot == nullptr) return nullptr;
+  const std::size_t length = std::strcspn(dot + 1, "@");
+  if (length == 0 || length >= sizeof charset) return nullptr;
+  std::memcpy(charset, dot + 1, length);
+  charset[length] = '\0';
+  return charset;
+}
+
+// The charset the terminal shows: the user's locale's. The C locale's ASCII
+// shows no Chinese, and it stands where no locale was chosen (scripts,
+// containers, minimal systems): UTF-8 there. A locale the system lacks
+// (one forwarded by ssh from another computer) still says the terminal's
+// charset in its name.
+const char* terminal_charset() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* const codeset = nl_langinfo(CODESET);
+    const bool ascii = std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
+    return ascii ? utf8 : codeset;
+  }
+  const char* const named = charset_named(locale_name());
+  return named == nullptr ? utf8 : named;
+}
+
+// iconv_open's own way of saying no.
+bool opened(iconv_t converter) {
+  return converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
 // GBK to the terminal's charset, or null when standard output is no terminal
-// or iconv does not know the charset. Only the character type follows the
-// user's locale, and only for this: the answer read keeps to its own rules.
+// or iconv knows neither the charset nor UTF-8. Only the character type
+// follows the user's locale, and only for this: the answer read keeps to its
+// own rules.
 iconv_t* converter() {
   static bool known = false;
   static iconv_t gbk_to_terminal;
   static bool usable = false;
   if (!known) {
     known = true;
-    if (isatty(STDOUT_FILENO) == 1 && std::setlocale(LC_CTYPE, "") != nullptr) {
-      gbk_to_terminal = iconv_open(nl_langinfo(CODESET), "GBK");
-      // iconv_open's own way of saying no.
-      usable = gbk_to_terminal != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+    if (isatty(STDOUT_FILENO) == 1) {
+      gbk_to_terminal = iconv_open(terminal_charset(), "GBK");
+      if (!opened(gbk_to_terminal)) gbk_to_terminal = iconv_open(utf8, "GBK");
+      usable = opened(gbk_to_terminal);
     }
   }
   return usable ? &gbk_to_terminal : nullptr;
@@ -120,7 +168,7 @@ void write_native(const char* text) {
   }
   // Paths on Linux are UTF-8 by custom.
   iconv_t to_gbk = iconv_open("GBK", "UTF-8");
-  if (to_gbk == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+  if (!opened(to_gbk)) {
     std::fputs(text, stdout);
     return;
   }

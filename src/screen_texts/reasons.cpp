@@ -15,15 +15,25 @@ struct ReasonText {
 };
 
 #ifdef _WIN32
+constexpr const char* no_adb_text = texts::reason_no_adb;
 constexpr const char* adb_silent_text = texts::reason_adb_silent;
+constexpr const char* adb_crashed_text = texts::reason_adb_crashed;
+// cmd.exe is the system's own: one that cannot run is a computer that
+// cannot start the call.
+constexpr const char* no_shell_text = texts::reason_cannot_start;
 #else
-// Linux has no task manager and no adb.exe: adb is ended from a terminal.
+// Linux finds adb on PATH alone, never beside the program, and installs it
+// from the system's packages; it has no task manager and no adb.exe: adb is
+// ended from a terminal.
+constexpr const char* no_adb_text = texts::reason_no_adb_linux;
 constexpr const char* adb_silent_text = texts::reason_adb_silent_linux;
+constexpr const char* adb_crashed_text = texts::reason_adb_crashed_linux;
+constexpr const char* no_shell_text = texts::reason_no_shell_linux;
 #endif
 
 // In the order of the reasons, which the check below holds it to.
 constexpr ReasonText reason_texts[] = {
-    {Reason::no_adb, texts::reason_no_adb},
+    {Reason::no_adb, no_adb_text},
     {Reason::adb_broken, texts::reason_adb_broken},
     {Reason::adb_server, texts::reason_adb_server},
     {Reason::port_reserved, texts::reason_port_reserved},
@@ -42,8 +52,10 @@ constexpr ReasonText reason_texts[] = {
     {Reason::interface_claimed, texts::reason_interface_claimed},
     {Reason::no_permissions, texts::reason_no_permissions},
     {Reason::unread, texts::reason_unread},
-    {Reason::adb_crashed, texts::reason_adb_crashed},
+    {Reason::adb_crashed, adb_crashed_text},
     {Reason::adb_too_new, texts::reason_adb_too_new},
+    {Reason::cannot_start, texts::reason_cannot_start},
+    {Reason::no_shell, no_shell_text},
     {Reason::unknown, texts::reason_unknown},
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,24 +25,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What a person sees: on a UTF-8 terminal every text of the quit path appears
-// as UTF-8 characters, in order, whatever the program writes to a pipe.
-class Terminal : public testing::TestWithParam<ProgramKind> {};
+// What a person sees: on a terminal every text of the quit path appears as
+// characters of the terminal's charset, in order, whatever the program writes
+// to a pipe. The terminal is UTF-8 where the locale says so, where it is the
+// C locale, and where it names a UTF-8 locale the system lacks; GBK where it
+// says GBK, installed or not.
+struct TerminalCase {
+  const char* name;
+  ProgramKind program;
+  std::string locale;  // LANG
+  // The locales the system has: a folder with these built (LOCPATH), or none
+  // but C.UTF-8 and the like, that glibc always has.
+  std::vector<std::string> installed;
+  bool gbk;  // the terminal's charset; else UTF-8
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class Terminal : public testing::TestWithParam<TerminalCase> {};
 
 TEST_P(Terminal, ShowsTheTextsAsCharacters) {
-  const bool restore = GetParam() == R;
+  const TerminalCase& c = GetParam();
+  const bool restore = c.program == R;
   // In both programs' confirmation, and free of spaces, which Wine may draw
   // as cursor moves.
-  const char next_text[] = "退出程序(注:这是唯一一次询问)";
+  const std::string next_text = c.gbk ? to_gbk("退出程序(注:这是唯一一次询问)") : "退出程序(注:这是唯一一次询问)";
   TempDir dir;
-  Launch launch = prepare(dir.path(), e2e::Setup(GetParam(), phone()));
-  launch.env.emplace_back("LANG=C.UTF-8");
+  Launch launch = prepare(dir.path(), e2e::Setup(c.program, phone()));
+  launch.env.emplace_back("LANG=" + c.locale);
   launch.env.emplace_back("TERM=xterm");
+  if (c.locale != "C.UTF-8") {
+    const std::string locales = dir.path() + "/locales";
+    std::filesystem::create_directory(locales);
+    for (const std::string& locale : c.installed) {
+      const std::string charset = locale.substr(locale.find('.') + 1);
+      const std::string build = "/usr/bin/localedef -i " + locale.substr(0, locale.find('.')) + " -f " + charset +
+                                " " + locales + "/" + locale;
+      ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    }
+    launch.env.emplace_back("LOCPATH=" + locales);
+  }
   Process run = start_on_terminal(launch);
+  const auto shown = [&c](const std::string& text) { return c.gbk ? to_gbk(text) : text; };
 
-  ASSERT_TRUE(wait_for_output(run, press_enter, 20s)) << how_it_ended(run) << "\n" << run.out;
+  ASSERT_TRUE(wait_for_output(run, shown(press_enter), 20s)) << how_it_ended(run) << "\n" << run.out;
   ASSERT_TRUE(type_until(run, "\r", next_text)) << run.out;
-  ASSERT_TRUE(wait_for_output(run, input_prompt, 20s)) << run.out;
+  ASSERT_TRUE(wait_for_output(run, shown(input_prompt), 20s)) << run.out;
   ASSERT_TRUE(type_until(run, "0\r", "")) << run.out;
   ASSERT_TRUE(WIFEXITED(run.wait_status));
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 0);
@@ -51,7 +80,7 @@ TEST_P(Terminal, ShowsTheTextsAsCharacters) {
   for (std::string line : lines_of(read_file(std::string(GOLDEN_DIR) + "/" +
                                              (restore ? "restore_quit.txt" : "quit.txt")))) {
     replace(line, "{devices}", "", false);
-    line = as_seen(line);
+    line = as_seen(shown(line));
     if (line.empty()) continue;
     const std::size_t found = seen.find(line, at);
     ASSERT_NE(found, std::string::npos) << "not shown, or out of order: " << line << "\nshown:\n"
@@ -59,6 +88,25 @@ TEST_P(Terminal, ShowsTheTextsAsCharacters) {
     at = found + line.size();
   }
   EXPECT_TRUE(holds_windows_rules(dir.path()));
+}
+
+std::vector<TerminalCase> terminal_cases() {
+  std::vector<TerminalCase> cases = {
+      {"optimiser", O, "C.UTF-8", {}, false},
+      {"restore", R, "C.UTF-8", {}, false},
+  };
+#ifndef WINE
+  // The locale is the user's on Linux; Wine draws its console as it will.
+  const std::vector<TerminalCase> locales = {
+      {"optimiser_in_the_c_locale", O, "C", {}, false},
+      {"restore_in_the_c_locale", R, "C", {}, false},
+      {"optimiser_in_a_utf8_locale_not_installed", O, "zh_CN.UTF-8", {}, false},
+      {"optimiser_in_a_gbk_locale", O, "zh_CN.GBK", {"zh_CN.GBK"}, true},
+      {"optimiser_in_a_gbk_locale_not_installed", O, "zh_CN.GBK", {}, true},
+  };
+  cases.insert(cases.end(), locales.begin(), locales.end());
+#endif
+  return cases;
 }
 
 #ifdef WINE
@@ -116,10 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuickEditCase>& p) { return std::string(p.param.name); });
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Programs, Terminal, testing::Values(O, R),
-                         [](const testing::TestParamInfo<ProgramKind>& p) {
-                           return std::string(p.param == R ? "restore" : "optimiser");
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, Terminal, testing::ValuesIn(terminal_cases()),
+                         [](const testing::TestParamInfo<TerminalCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -15,6 +15,10 @@ void replace(std::string& text, const std::string& mark, const std::string& with
   text.replace(at, mark.size(), with);
 }
 
+bool cannot_load(const Scenario& s) {
+  return s.setup.broken_adb || s.setup.phone.find("not_loaded ") != std::string::npos;
+}
+
 std::vector<std::string> sorted_lines(const std::string& text) {
   std::vector<std::string> lines = lines_of(text);
   std::sort(lines.begin(), lines.end());
@@ -100,7 +104,7 @@ std::string expected_output(const Scenario& s) {
   for (const std::string& name : s.reason.packages) reason += "\n  " + name;
   if (!s.reason.port_holder.empty()) reason += "\n  占用adb端口的程序：" + s.reason.port_holder;
 
-  replace(text, "{devices}", s.setup.broken_adb ? "" : devices_output(s.setup.phone));
+  replace(text, "{devices}", cannot_load(s) ? "" : devices_output(s.setup.phone));
   replace(text, "{phone}", s.phone_output, false);
   replace(text, "{fallback}", fallback, false);
   replace(text, "{reason}", console_text(to_gbk(reason)), false);
@@ -181,7 +185,7 @@ std::vector<std::string> planned_calls(const Scenario& s) {
 // each call failing.
 std::vector<std::string> expected_calls(const Scenario& s) {
   // An adb that cannot be loaded logs nothing.
-  if (s.setup.broken_adb) return {};
+  if (cannot_load(s)) return {};
   std::vector<std::string> calls = planned_calls(s);
   const int hang_after = hangs_after(s.setup.phone);
   const auto as_logged = [](const std::string& how, std::string& call) {

@@ -16,6 +16,10 @@ void replace(std::string& text, const std::string& mark, const std::string& with
 // The model writes its state in an order of its own.
 std::vector<std::string> sorted_lines(const std::string& text);
 
+// Whether the row's adb is one Windows' loader refuses: it writes and logs
+// nothing.
+bool cannot_load(const Scenario& s);
+
 // How many calls the model's adb answers before a misbehaviour ("hang_after",
 // "hold_after"); -1: it never misbehaves so.
 int misbehaves_after(const std::string& state, const std::string& word);

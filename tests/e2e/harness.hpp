@@ -24,6 +24,9 @@ struct Launch {
   // A folder the program sees as /sys/bus/usb/devices, in a mount namespace
   // of its own (root only); empty leaves the machine's.
   std::string usb_tree{};
+  // The most files the program may hold open, as a shell's ulimit -n sets
+  // it; 0 leaves the test's.
+  rlim_t open_files = 0;
   // A file for what the system that runs the program writes of it on the
   // Unix standard error of each of its processes (Wine's trace), appended
   // to. The program's own standard error then comes on descriptor 3, for a

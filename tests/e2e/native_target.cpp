@@ -10,6 +10,7 @@ Launch prepare(const std::string& dir, const Setup& setup) {
   const std::vector<std::string> port = own_server_port(setup.env);
   launch.env.insert(launch.env.end(), port.begin(), port.end());
   if (!setup.usb.empty()) launch.usb_tree = lay_out_usb_tree(dir, setup.usb);
+  launch.open_files = setup.open_files;
   return launch;
 }
 
@@ -19,6 +20,12 @@ const bool exe_under_wine = false;
 const char* const reason_adb_silent =
     "adb没有响应：请在终端中运行pkill adb结束adb，并关闭使用adb的其他程序（如scrcpy、安卓模拟器），"
     "或重启电脑，再重新运行程序";
+const char* const reason_no_adb =
+    "找不到adb：请安装系统软件包中的adb（如sudo apt install adb），或把platform-tools文件夹加入PATH，"
+    "再重新运行程序";
+const char* const reason_adb_crashed =
+    "adb运行时崩溃：请重新安装系统软件包中的adb（如sudo apt install --reinstall adb），"
+    "或把重新下载的platform-tools文件夹加入PATH，再重新运行程序";
 const bool names_port_holders = true;
 const long long odd_status = 255;
 

@@ -72,6 +72,13 @@ inline const std::vector<unsigned> mtp = {0xff, 0xff, 0x00};
 inline const std::vector<unsigned> debugging = {0xff, 0x42, 0x01};
 inline const std::vector<unsigned> fastboot = {0xff, 0x42, 0x03};
 
+// The program may hold no more files open than these, its standard streams
+// included (ulimit -n).
+inline Setup with_open_files(Setup setup, unsigned most) {
+  setup.open_files = most;
+  return setup;
+}
+
 // The computer sees these USB devices.
 inline Setup with_usb(Setup setup, std::vector<UsbDevice> usb) {
   setup.usb = std::move(usb);
@@ -125,6 +132,11 @@ inline const std::string server_died_error =
 
 // The release `adb version` names.
 inline std::string adb_release(const std::string& release) { return "version " + release + "\n"; }
+
+// adb.exe that Windows' loader refuses, finding no entry point it imports
+// (0xC0000139): one built for later Windows, on Windows 7; or one beside a
+// DLL of another release.
+inline const std::string entry_point_missing = "not_loaded 3221225785\n";
 
 // The Windows the exe runs on, as Wine's prefix names it ("win7").
 inline Setup on_windows(Setup setup, const std::string& windows) {

@@ -414,6 +414,35 @@ TEST(Tostop, PipedOutputNeverStopsTheJob) {
   wait_for_exit(run, 10s);
 }
 
+// The system's shell cannot run (in a mount namespace of the run's own,
+// /bin/sh is a device): every call fails to start after its child took the
+// keyboard. The keyboard comes back to the program at once: the job never
+// stops, the box names the shell, and Ctrl+C in the closing wait ends the
+// program at once, the shell's prompt back.
+TEST(NoShell, TheBoxNamesItAndTheKeyboardStaysWithTheJob) {
+  if (!can_give_usb_tree()) GTEST_SKIP() << "a mount namespace of the run's own needs root";
+  TempDir dir;
+  Launch launch = prepare(dir.path(), e2e::Setup(O, phone(), false, Build::shipped));
+  const std::string program = launch.argv.front();
+  Process run = start_interactive_shell(launch);
+  ASSERT_TRUE(wait_for_output(run, "$ ", 20s)) << run.out;
+  send(run, "/usr/bin/unshare -m /bin/bash -c '/usr/bin/mount --bind /dev/null /bin/sh && exec " + program + "'\r");
+  ASSERT_NO_FATAL_FAILURE(answer_1_in_shell(run, false));
+  ASSERT_TRUE(wait_for_output(run, "程序将于30s自动结束", 20s)) << run.out;
+  EXPECT_NE(run.out.find(reason_no_shell), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Stopped"), std::string::npos) << run.out;
+  const std::size_t typed_at = run.out.size();
+  send(run, "\x03");
+  const auto typed = Clock::now();
+  send(run, "echo \"exit \"\"status=$?\"\r");
+  ASSERT_TRUE(wait_for_output(run, "exit status=", 5s, typed_at)) << run.out.substr(typed_at);
+  EXPECT_LE(Clock::now() - typed, 3s);
+  EXPECT_NE(run.out.find("exit status=130", typed_at), std::string::npos) << run.out.substr(typed_at);
+  EXPECT_EQ(read_file(dir.path() + "/adb.log"), "") << "a call ran without a shell";
+  send(run, "exit\r");
+  wait_for_exit(run, 10s);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, Interrupt,
     testing::Values(InterruptCase{"optimiser_ctrl_c", O, "\x03", SIGINT},

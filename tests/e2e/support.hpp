@@ -11,7 +11,6 @@ namespace e2e {
 // each case.
 inline constexpr char fallback_notice[] =
     "以下应用手机不允许冻结，将为当前用户卸载(保留数据，可用miui-restore恢复)";
-inline constexpr char reason_no_adb[] = "找不到adb：请把本程序放在adb所在的文件夹中，再重新运行程序";
 inline constexpr char reason_no_device[] = "没有检测到手机：请用数据线连接手机并打开USB调试，再重新运行程序";
 inline constexpr char reason_several[] =
     "检测到多台设备：请只连接一台手机（开着“无线调试”的手机会被列出两次，请在开发者选项中关闭无线调试），"
@@ -38,8 +37,9 @@ inline constexpr char reason_interface_claimed[] =
     "重新插拔数据线，再重新运行程序";
 inline constexpr char reason_no_permissions[] =
     "adb没有权限访问手机：请按常见问题设置udev规则（或把用户加入plugdev组），再重新运行程序";
-inline constexpr char reason_adb_crashed[] =
-    "adb运行时崩溃：请重新下载完整的platform-tools，把本程序放进解压出的文件夹，再重新运行程序";
+inline constexpr char reason_cannot_start[] = "电脑无法启动adb命令：请关闭一些程序或重启电脑，再重新运行程序";
+inline constexpr char reason_no_shell[] =
+    "系统的命令解释器/bin/sh无法运行：请确认/bin/sh存在并且可以运行，再重新运行程序";
 inline constexpr char reason_adb_too_new[] =
     "这个版本的adb不能在此Windows上运行：请按使用说明下载platform-tools 34.0.3，把本程序放进解压出的文件夹，"
     "再重新运行程序";

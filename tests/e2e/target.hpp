@@ -65,6 +65,9 @@ struct Setup {
   // The Windows the exe runs on, as Wine's prefix names it ("win7"); empty:
   // Windows 10. The native programs run on Linux whatever it says.
   std::string windows{};
+  // The most files the native program may hold open (ulimit -n); 0: as the
+  // test has it.
+  unsigned open_files = 0;
 };
 
 // Lays out dir as a user would have it and says how to start the program
@@ -100,8 +103,11 @@ std::string trace_faults_by(const std::string& checker, const std::string& dir);
 extern const bool exe_under_wine;
 
 // The box's words where adb did not answer, which name the platform's way
-// to end it.
+// to end it; where there is no adb, or it crashed, which name the
+// platform's way to get it (Windows: beside the program; Linux: on PATH).
 extern const char* const reason_adb_silent;
+extern const char* const reason_no_adb;
+extern const char* const reason_adb_crashed;
 
 // Whether the box can name the program on adb's port here: Wine's TCP table
 // gives no owning process.

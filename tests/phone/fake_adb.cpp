@@ -19,6 +19,10 @@
 //   crashes                every call crashes as it starts (an access
 //                          violation; SIGSEGV on POSIX), as the newest adb
 //                          releases do on Windows 7
+//   not_loaded STATUS      every call ends at once with STATUS, writing and
+//                          logging nothing, as Windows' loader ends an exe it
+//                          refuses: 3221225785 (0xC0000139, an entry point
+//                          not found) for an adb built for later Windows
 //   version RELEASE        the release `adb version` names, 36.0.0-13206524
 //                          unless said; it needs no server
 //   status_after N STATUS  adb answers N more calls, then answers the next as
@@ -157,6 +161,7 @@ struct Adb {
   bool reads_terminal = false;
   bool server_dies = false;
   bool crashes = false;
+  long long not_loaded = 0;  // the loader's status; 0: it loads
   std::string version = "36.0.0-13206524";
 };
 
@@ -210,6 +215,7 @@ std::vector<Phone> load(const std::filesystem::path& file, Adb& adb) {
       if (word == "server_fails") adb.server_fails = true;
       if (word == "server_dies") adb.server_dies = true;
       if (word == "crashes") adb.crashes = true;
+      if (word == "not_loaded") adb.not_loaded = std::stoll(name);
       if (word == "version") adb.version = name;
       if (word == "status_after") {
         adb.status_after = std::stoi(name);
@@ -259,6 +265,7 @@ void save(const Adb& adb, const std::vector<Phone>& devices, const std::filesyst
   if (adb.server_fails) out << "server_fails\n";
   if (adb.server_dies) out << "server_dies\n";
   if (adb.crashes) out << "crashes\n";
+  if (adb.not_loaded != 0) out << "not_loaded " << adb.not_loaded << "\n";
   if (adb.version != Adb{}.version) out << "version " << adb.version << "\n";
   if (adb.status_after >= 0) out << "status_after " << adb.status_after << " " << adb.status << "\n";
   if (adb.sets_quick_edit) out << "sets_quick_edit\n";
@@ -706,6 +713,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path state_file = folder / "phone";
   Adb adb;
   std::vector<Phone> devices = load(state_file, adb);
+  if (adb.not_loaded != 0) return static_cast<int>(adb.not_loaded);
   log_quick_edit(folder, adb.sets_quick_edit);
   if (adb.reads_terminal) read_terminal();
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -13,7 +13,7 @@ Outcome run_passed_on(const char* line, unsigned limit_s, bool& wrote) {
   std::fflush(stdout);
   Query query;
   open_query(line, limit_s, query, true);
-  if (query.output == nullptr) return {End::not_started, 0};
+  if (query.output == nullptr) return {query.unstarted, 0};
   // A line at a time, so that what the phone says shows as it comes; the
   // bytes of the line not yet passed on.
   char pending[512];

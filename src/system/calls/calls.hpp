@@ -17,9 +17,12 @@ inline constexpr int not_found = 127;
 // How a call ended, apart from its exit status: every status, whatever its
 // value, is the command's own.
 enum class End {
-  exited,       // it ran to its end; its status says how it went
-  past_limit,   // it was ended at its limit, or not run after one was
-  not_started,  // the command interpreter could not be started
+  exited,          // it ran to its end; its status says how it went
+  past_limit,      // it was ended at its limit, or not run after one was
+  not_started,     // the computer could not start it: no process, file
+                   // or memory to spare
+  no_interpreter,  // the command interpreter itself is missing or cannot
+                   // run (Linux: /bin/sh)
 };
 
 struct Outcome {
@@ -38,6 +41,7 @@ struct Call;
 struct Query {
   std::FILE* output;  // null where it could not start
   Call* call;
+  End unstarted;  // why, where it could not start
 };
 
 // Runs one line through the command interpreter, on the program's own

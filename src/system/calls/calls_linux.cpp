@@ -27,15 +27,19 @@ struct Call {
   // A read of its output that the limit ended before the output's end: a
   // process still held it.
   bool read_cancelled;
+  End unstarted;  // why it could not start, where it did not
 };
 
 namespace {
 
 // The query now running: one at a time.
-Call running_query{-1, -1, -1, false};
+Call running_query{-1, -1, -1, false, End::not_started};
 
-// The call now running, for the signal handlers.
+// The call now running, for the signal handlers; and whether the limit has
+// reaped its shell and ended its group, whose id may then be another
+// group's: nothing is sent to it any more.
 volatile sig_atomic_t running_group = 0;
+volatile sig_atomic_t group_reaped = 0;
 volatile sig_atomic_t running_terminal = -1;
 volatile sig_atomic_t running_limit = 0;
 // Its output read to the end, so far; whether it is stopped now, by
@@ -57,11 +61,22 @@ AtLimit at_limit{};
 // The signals that end the program; a call must not outlive it.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
-// Gives the terminal's keyboard to a process group, the program's or its
-// call's, only while one of the two has it: a program sent to the
-// background (Ctrl+Z, then bg) must not take the keyboard from the shell,
-// nor leave it to a group that is gone. The program may be in the
-// background by then, so the terminal's stop signal must not stop it.
+// Gives the terminal's keyboard to a process group. The program may be in
+// the background by then, so the terminal's stop signal must not stop it.
+void give_terminal(int terminal, pid_t to) {
+  sigset_t block;
+  sigset_t old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(terminal, to);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Gives the keyboard to the program's group or its call's only while one
+// of the two has it: a program sent to the background (Ctrl+Z, then bg)
+// must not take the keyboard from the shell, nor leave it to a group that
+// is gone.
 struct Job {
   pid_t program;  // the program's process group
   pid_t call;     // its call's
@@ -70,14 +85,7 @@ struct Job {
 void hand_terminal(int terminal, pid_t to, Job job) {
   if (terminal < 0) return;
   const pid_t owner = tcgetpgrp(terminal);
-  if (owner != job.program && owner != job.call) return;
-  sigset_t block;
-  sigset_t old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &block, &old);
-  tcsetpgrp(terminal, to);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (owner == job.program || owner == job.call) give_terminal(terminal, to);
 }
 
 // The limit: what the call's output and its processes were then, and the
@@ -98,9 +106,14 @@ void on_alarm(int /*signal*/) {
     }
     at_limit.job_running = kill(-group, 0) == 0 ? 1 : 0;
     kill(-group, SIGKILL);
+    if (at_limit.ended != 0) group_reaped = 1;
   }
   errno = saved_errno;
 }
+
+// The call's group, where signals may still be sent to it: 0 once the limit
+// reaped its shell.
+pid_t live_group() { return group_reaped != 0 ? 0 : static_cast<pid_t>(running_group); }
 
 // The terminal that is the program's, where it is in its foreground; -1
 // where there is none.
@@ -153,7 +166,7 @@ void give_the_keyboard_back(const Job& job) { hand_terminal(running_terminal, jo
 
 void on_child(int /*signal*/) {
   const int saved_errno = errno;
-  const auto group = static_cast<pid_t>(running_group);
+  const pid_t group = live_group();
   const Job job{getpgrp(), group};
   siginfo_t changed{};
   if (group > 0 && waitid(P_PID, static_cast<id_t>(group), &changed, WSTOPPED | WCONTINUED | WNOHANG) == 0 &&
@@ -197,7 +210,7 @@ void act_by_default(int signal) {
 // call stopped otherwise is left as it is.
 void on_terminal_stop(int signal) {
   const int saved_errno = errno;
-  const auto group = static_cast<pid_t>(running_group);
+  const pid_t group = live_group();
   const bool timing = group > 0 && at_limit.came == 0;
   const bool stops_call = group > 0 && call_stopped == 0;
   if (timing) alarm(0);
@@ -205,15 +218,15 @@ void on_terminal_stop(int signal) {
   act_by_default(signal);
   // The job goes on.
   handle(signal, on_terminal_stop, SA_RESTART);
-  if (stops_call && running_group == group) kill(-group, SIGCONT);
-  if (timing && running_group == group && at_limit.came == 0) alarm(static_cast<unsigned>(running_limit));
+  if (stops_call && live_group() == group) kill(-group, SIGCONT);
+  if (timing && live_group() == group && at_limit.came == 0) alarm(static_cast<unsigned>(running_limit));
   errno = saved_errno;
 }
 
 // A signal that ends the program ends the call it runs first, then the
 // program, by that signal's own default action.
 void on_ending(int signal) {
-  if (running_group > 0) kill(-static_cast<pid_t>(running_group), SIGKILL);
+  if (live_group() > 0) kill(-live_group(), SIGKILL);
   act_by_default(signal);
 }
 
@@ -270,6 +283,24 @@ sigset_t with_handlers(const sigset_t& handled) {
   return set;
 }
 
+// Whether a spawn failed for want of the interpreter itself (missing, not
+// runnable, not a program), rather than of a process, a file or memory.
+bool interpreter_cannot_run(int error) {
+  return error == ENOENT || error == EACCES || error == ENOEXEC || error == ENOTDIR || error == ELOOP ||
+         error == EPERM || error == EISDIR || error == ETXTBSY || error == ELIBBAD || error == ENAMETOOLONG;
+}
+
+// A child whose exec failed took the keyboard first, into a group that is
+// gone with it: the terminal goes back to the program's group at once, so
+// that its reads of the keyboard and the user's Ctrl+C reach it. A group
+// that still runs there (the shell, the program sent to the background
+// meanwhile) keeps it.
+void take_back_from_a_group_gone(int terminal) {
+  if (terminal < 0) return;
+  const pid_t owner = tcgetpgrp(terminal);
+  if (owner > 0 && owner != getpgrp() && kill(-owner, 0) != 0 && errno == ESRCH) give_terminal(terminal, getpgrp());
+}
+
 // Starts "sh -c line" as the C library's system() starts its shell, sharing
 // the program's memory until sh runs (nothing of the program runs in the
 // child: every signal the program handles is at its default there, the
@@ -278,12 +309,16 @@ sigset_t with_handlers(const sigset_t& handled) {
 // Then arms the limit.
 Call start(unsigned limit_s, const char* line, int out) {
   install_handlers();
-  Call call{-1, terminal_to_lend(), -1, false};
-  // No handler may see the call half started.
+  // No handler may see the call half started; and the terminal is chosen
+  // only then, so that a Ctrl+Z, held until the call has started, cannot
+  // send the program to the background between the choice and the child's
+  // taking the keyboard.
   const sigset_t handled = handled_signals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
+  Call call{-1, terminal_to_lend(), -1, false, End::not_started};
   at_limit = AtLimit{};
+  group_reaped = 0;
   output_ended = 0;
   call_stopped = 0;
   posix_spawnattr_t attributes;
@@ -316,16 +351,19 @@ Call start(unsigned limit_s, const char* line, int out) {
   char run[] = "-c";
   char* const argv[] = {shell, run, const_cast<char*>(line), nullptr};
   pid_t pid = -1;
-  const bool started = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ) == 0;
+  const int failed = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
   if (off_the_terminal) sigaction(SIGTTOU, &kept, nullptr);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (started) {
+  if (failed == 0) {
     call.pid = pid;
     running_group = pid;
     running_terminal = call.terminal;
     running_limit = static_cast<sig_atomic_t>(limit_s);
     alarm(limit_s);
+  } else {
+    call.unstarted = interpreter_cannot_run(failed) ? End::no_interpreter : End::not_started;
+    take_back_from_a_group_gone(call.terminal);
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return call;
@@ -343,7 +381,7 @@ void stop_if_interrupted(int status) {
 }
 
 Outcome finish(const Call& call) {
-  if (call.pid < 0) return {End::not_started, 0};
+  if (call.pid < 0) return {call.unstarted, 0};
   int status = 0;
   pid_t waited = -1;
   do {
@@ -360,6 +398,7 @@ Outcome finish(const Call& call) {
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
   const int terminal = running_terminal;
+  const bool reaped = group_reaped != 0;
   running_group = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   hand_terminal(terminal, getpgrp(), {getpgrp(), call.pid});
@@ -371,8 +410,9 @@ Outcome finish(const Call& call) {
                                              .job_running = at_limit.job_running != 0,
                                              .read_cancelled = call.read_cancelled});
   if (past_its_limit(limit_came, exited, cut)) {
-    // Whatever of the group outlived the shell goes with it.
-    kill(-call.pid, SIGKILL);
+    // Whatever of the group outlived the shell goes with it, unless the
+    // limit ended the group as it reaped the shell.
+    if (!reaped) kill(-call.pid, SIGKILL);
     return {End::past_limit, 0};
   }
   if (waited < 0) return {End::exited, -1};
@@ -445,6 +485,7 @@ Outcome run_command(const char* line, unsigned limit_s) { return finish(start(li
 void open_query(const char* line, unsigned limit_s, Query& query, bool /*as_bytes*/) {
   query.output = nullptr;
   query.call = &running_query;
+  query.unstarted = End::not_started;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   running_query = start(limit_s, line, fds[1]);
@@ -456,6 +497,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool /*as_byte
   }
   if (query.output == nullptr) {
     close(fds[0]);
+    if (running_query.pid < 0) query.unstarted = running_query.unstarted;
     finish(running_query);
   }
 }

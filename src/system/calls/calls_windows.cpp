@@ -276,6 +276,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool as_bytes)
   keep_quick_edit_off();
   query.output = nullptr;
   query.call = &running_query;
+  query.unstarted = End::not_started;
   Call& call = running_query;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE read_end = nullptr;

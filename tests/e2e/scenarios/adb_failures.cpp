@@ -22,6 +22,11 @@ std::vector<Scenario> adb_failure_scenarios() {
       not_started("restore_stops_when_adb_cannot_start_its_server", {R, server_fails + optimised_phone()},
                   {reason_adb_server, {}}, {.errors = server_error, .port_taken = true}),
       not_started("restore_stops_without_adb", {R, ""}, {reason_no_adb, {}}),
+      // No file to spare for a query's output (ulimit -n 4): the computer
+      // could not start the call, and the box says so, not the phone's
+      // errors that never came.
+      native_only(not_started("stops_when_no_call_can_be_started", with_open_files({O, phone()}, 4),
+                              {reason_cannot_start, {}}, {.calls = {"devices"}})),
       // adb that dies of a fault's signal is adb's own trouble, never its
       // server's nor its port's. The shell says so of the device check, on
       // the console, where adb's own words would be.

@@ -23,6 +23,20 @@ std::vector<Scenario> windows_scenarios() {
       // box for it; the program names the cause.
       windows_only(not_started("stops_when_adb_exe_cannot_load", with_broken_adb({O, phone()}),
                                {reason_adb_broken, {}})),
+      // On Windows 7 and 8 an adb whose entry point the loader cannot find is
+      // one built for later Windows: the box names the release that runs
+      // there, without asking this one. A DLL missing stays the DLL's cause
+      // there, and on Windows 10 a missing entry point is a DLL of another
+      // release beside it.
+      windows_only(not_started("stops_when_adb_lacks_an_entry_point_on_windows_7",
+                               on_windows({O, entry_point_missing + phone()}, "win7"), {reason_adb_too_new, {}})),
+      windows_only(not_started("restore_stops_when_adb_lacks_an_entry_point_on_windows_7",
+                               on_windows({R, entry_point_missing + optimised_phone()}, "win7"),
+                               {reason_adb_too_new, {}})),
+      windows_only(not_started("stops_when_adb_exe_cannot_load_on_windows_7",
+                               on_windows(with_broken_adb({O, phone()}), "win7"), {reason_adb_broken, {}})),
+      windows_only(not_started("stops_when_adb_lacks_an_entry_point_on_windows_10",
+                               {O, entry_point_missing + phone()}, {reason_adb_broken, {}})),
       // A COMSPEC that names no cmd.exe that starts, or one left unexpanded:
       // the system's own cmd.exe runs the calls.
       windows_only(done("optimises_when_comspec_names_nothing",
