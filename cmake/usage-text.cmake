@@ -1,13 +1,29 @@
 # The user guide as plain text that Notepad shows as it is:
 # headings, lists and paragraphs kept, tables as one line a row, code blocks
-# indented, and no Markdown marks (backticks, pipes, hashes, fences).
+# indented, no Markdown marks (backticks, pipes, hashes, fences), and no
+# section about Linux.
 function(usage_text markdown out_var)
   # A list element per line; the text's own semicolons must not split it.
   string(REPLACE ";" "<semicolon>" text "${markdown}")
   string(REPLACE "\n" ";" lines "${text}")
   set(result "")
   set(in_code FALSE)
+  # A section whose heading names Linux, with the sections under it, is
+  # for those who build the programs from the source: the ZIP is Windows'.
+  set(linux_level 0)
   foreach(line IN LISTS lines)
+    if(NOT in_code AND line MATCHES "^(#+) ")
+      string(LENGTH "${CMAKE_MATCH_1}" level)
+      if(linux_level GREATER 0 AND level LESS_EQUAL linux_level)
+        set(linux_level 0)
+      endif()
+      if(linux_level EQUAL 0 AND line MATCHES "Linux")
+        set(linux_level ${level})
+      endif()
+    endif()
+    if(linux_level GREATER 0)
+      continue()
+    endif()
     if(line MATCHES "^```")
       if(in_code)
         set(in_code FALSE)

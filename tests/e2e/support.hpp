@@ -31,21 +31,23 @@ inline constexpr char reason_unread[] = "没有读到手机上的结果：请检
 inline constexpr char reason_debugging_off[] =
     "手机已连接，但没有打开USB调试：请在“设置→更多设置→开发者选项”中打开“USB调试”，再重新运行程序";
 inline constexpr char reason_fastboot[] = "手机正处于Fastboot模式：请长按电源键重启手机进入系统，再重新运行程序";
-inline constexpr char reason_no_driver[] = "手机的USB调试接口没有驱动：请安装ADB驱动（见常见问题），再重新运行程序";
+inline constexpr char reason_no_driver[] =
+    "手机的USB调试接口没有驱动：请按常见问题（FAQ.txt）安装ADB驱动，再重新运行程序";
 inline constexpr char reason_interface_claimed[] =
     "电脑已识别手机的USB调试接口，但adb没有列出手机：请关闭手机助手等使用adb的其他程序，"
     "重新插拔数据线，再重新运行程序";
 inline constexpr char reason_no_permissions[] =
-    "adb没有权限访问手机：请按常见问题设置udev规则（或把用户加入plugdev组），再重新运行程序";
+    "adb没有权限访问手机：请按常见问题（docs/faq.zh-CN.md）设置udev规则（或把用户加入plugdev组），"
+    "再重新运行程序";
 inline constexpr char reason_cannot_start[] = "电脑无法启动adb命令：请关闭一些程序或重启电脑，再重新运行程序";
 inline constexpr char reason_no_shell[] =
     "系统的命令解释器/bin/sh无法运行：请确认/bin/sh存在并且可以运行，再重新运行程序";
 inline constexpr char reason_adb_too_new[] =
-    "这个版本的adb不能在此Windows上运行：请按使用说明下载platform-tools 34.0.3，把本程序放进解压出的文件夹，"
-    "再重新运行程序";
+    "这个版本的adb不能在此Windows上运行：请按使用说明（README.txt）下载platform-tools 34.0.3，"
+    "把本程序放进解压出的文件夹，再重新运行程序";
 inline constexpr char reason_no_apps[] =
-    "这台设备上没有这四个应用：如果它不是您的小米手机（例如安卓模拟器），请连接小米手机，"
-    "再重新运行程序";
+    "这台设备上没有这四个应用：如果它就是您的小米手机，说明手机上没有这些应用，无须处理；"
+    "如果不是，请连接您的小米手机，再重新运行程序";
 
 // The texts that ask for input, and how the boxes end.
 inline constexpr char press_enter[] = "如有内容，请按回车继续";
