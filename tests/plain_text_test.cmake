@@ -31,6 +31,25 @@ expect(README.txt "显示“恢复完毕\r\n重启手机后即可生效”\r\n" 
 expect(FAQ.txt "结果框写着“手机连接\r\n  异常”\r\n" "splits \"手机连接异常\"")
 expect(README.txt "只有“程序将于30s自动结束 您也可以\r\n手动关闭”\r\n" "splits \"程序将于30s自动结束 您也可以手动关闭\"")
 
+# A FAQ whose headings quote every reason but one misses that one; one with
+# them all misses none.
+file(STRINGS ${TEXTS} reasons ENCODING UTF-8 REGEX "^reason_[a-z_0-9]+\t")
+set(faq "")
+foreach(entry IN LISTS reasons)
+  string(REGEX REPLACE "^[a-z_0-9]+\t" "" quoted "${entry}")
+  first_words("${quoted}" quoted)
+  string(APPEND faq "【结果框写着“${quoted}”】\r\n\r\n")
+endforeach()
+faq_sections_missing("${faq}" ${TEXTS} missing)
+if(NOT missing STREQUAL "")
+  string(APPEND failed "a FAQ with every heading misses: ${missing}")
+endif()
+string(REPLACE "【结果框写着“手机连接异常”】" "" faq "${faq}")
+faq_sections_missing("${faq}" ${TEXTS} missing)
+if(NOT missing STREQUAL "FAQ.txt has no heading for \"手机连接异常\"\n")
+  string(APPEND failed "a FAQ without the offline reason's heading: \"${missing}\"\n")
+endif()
+
 if(NOT failed STREQUAL "")
   message(FATAL_ERROR "${failed}")
 endif()
