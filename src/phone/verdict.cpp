@@ -80,7 +80,8 @@ std::optional<Cause> final_verdict(const AdbAccess& adb, const Computer& compute
       state = read_phone(adb, reading.wanted);
     }
     if (!adb.was_ended() && done(state, results)) return std::nullopt;
-    // A look at the devices names adb that stopped answering first.
+    // Where a call was ended, the look names adb that stopped answering,
+    // before anything the state says.
     const Look look = cause_if_gone(adb, computer, choice, later);
     // A state that was not read names no packages: the listings it would
     // have come from are not the phone's word.

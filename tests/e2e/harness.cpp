@@ -128,9 +128,10 @@ Process start(const Launch& launch) {
     // Limited as a shell's ulimit -n limits it, the program holds its
     // standard streams alone, as a shell starts it; what the test's own
     // launcher left open would take the files the limit leaves.
-    const rlimit open_files{launch.open_files, launch.open_files};
-    if (launch.open_files != 0 && (close_range(launch.system_trace.empty() ? 3U : 4U, ~0U, 0) != 0 || setrlimit(RLIMIT_NOFILE, &open_files) != 0)) {
-      _exit(125);
+    if (launch.open_files != 0) {
+      const rlimit open_files{launch.open_files, launch.open_files};
+      const unsigned first_not_standard = launch.system_trace.empty() ? 3U : 4U;
+      if (close_range(first_not_standard, ~0U, 0) != 0 || setrlimit(RLIMIT_NOFILE, &open_files) != 0) _exit(125);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
