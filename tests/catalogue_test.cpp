@@ -23,8 +23,8 @@ std::uint64_t fingerprint() {
 }
 
 TEST(Catalogue, WritesTheSameBytes) {
-  EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 63U);
-  EXPECT_EQ(fingerprint(), 0x1af5dff0f0f40e28U);
+  EXPECT_EQ(sizeof texts::all / sizeof texts::all[0], 64U);
+  EXPECT_EQ(fingerprint(), 0x95b87d6874817851U);
   // Two of the GBK forms, byte for byte.
   EXPECT_STREQ(texts::input_prompt, "\xC7\xEB\xCA\xE4\xC8\xEB:");
   EXPECT_EQ(std::strlen(texts::author_line), 32U);

@@ -18,6 +18,7 @@ struct ReasonText {
 constexpr const char* no_adb_text = texts::reason_no_adb;
 constexpr const char* adb_silent_text = texts::reason_adb_silent;
 constexpr const char* adb_crashed_text = texts::reason_adb_crashed;
+constexpr const char* cannot_start_text = texts::reason_cannot_start;
 // cmd.exe is the system's own: one that cannot run is a computer that
 // cannot start the call.
 constexpr const char* no_shell_text = texts::reason_cannot_start;
@@ -29,6 +30,8 @@ constexpr const char* no_adb_text = texts::reason_no_adb_linux;
 constexpr const char* adb_silent_text = texts::reason_adb_silent_linux;
 constexpr const char* adb_crashed_text = texts::reason_adb_crashed_linux;
 constexpr const char* no_shell_text = texts::reason_no_shell_linux;
+// A shell's ulimit, rather than the computer, is what most often runs out.
+constexpr const char* cannot_start_text = texts::reason_cannot_start_linux;
 #endif
 
 // In the order of the reasons, which the check below holds it to.
@@ -54,7 +57,7 @@ constexpr ReasonText reason_texts[] = {
     {Reason::unread, texts::reason_unread},
     {Reason::adb_crashed, adb_crashed_text},
     {Reason::adb_too_new, texts::reason_adb_too_new},
-    {Reason::cannot_start, texts::reason_cannot_start},
+    {Reason::cannot_start, cannot_start_text},
     {Reason::no_shell, no_shell_text},
     {Reason::unknown, texts::reason_unknown},
 };

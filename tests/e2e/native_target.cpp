@@ -26,6 +26,8 @@ const char* const reason_no_adb =
 const char* const reason_adb_crashed =
     "adb运行时崩溃：请重新安装系统软件包中的adb（如sudo apt install --reinstall adb），"
     "或把重新下载的platform-tools文件夹加入PATH，再重新运行程序";
+const char* const reason_cannot_start =
+    "电脑无法启动adb命令：请关闭一些程序，或在新打开的终端中（不设ulimit限制）再重新运行程序";
 const bool names_port_holders = true;
 const long long odd_status = 255;
 

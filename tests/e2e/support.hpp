@@ -39,7 +39,6 @@ inline constexpr char reason_interface_claimed[] =
 inline constexpr char reason_no_permissions[] =
     "adb没有权限访问手机：请按常见问题（docs/faq.zh-CN.md）设置udev规则（或把用户加入plugdev组），"
     "再重新运行程序";
-inline constexpr char reason_cannot_start[] = "电脑无法启动adb命令：请关闭一些程序或重启电脑，再重新运行程序";
 inline constexpr char reason_no_shell[] =
     "系统的命令解释器/bin/sh无法运行：请确认/bin/sh存在并且可以运行，再重新运行程序";
 inline constexpr char reason_adb_too_new[] =

@@ -108,6 +108,8 @@ extern const bool exe_under_wine;
 extern const char* const reason_adb_silent;
 extern const char* const reason_no_adb;
 extern const char* const reason_adb_crashed;
+// Where a call could not start: Linux names the shell's ulimit.
+extern const char* const reason_cannot_start;
 
 // Whether the box can name the program on adb's port here: Wine's TCP table
 // gives no owning process.

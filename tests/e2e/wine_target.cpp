@@ -264,6 +264,7 @@ const char* const reason_adb_silent =
 const char* const reason_no_adb = "找不到adb：请把本程序放在adb所在的文件夹中，再重新运行程序";
 const char* const reason_adb_crashed =
     "adb运行时崩溃：请重新下载完整的platform-tools，把本程序放进解压出的文件夹，再重新运行程序";
+const char* const reason_cannot_start = "电脑无法启动adb命令：请关闭一些程序或重启电脑，再重新运行程序";
 const bool names_port_holders = false;
 const long long odd_status = 4294967294LL;
 
