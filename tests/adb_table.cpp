@@ -61,7 +61,6 @@ Outcome list_packages(const char* query_line, adb::Listing& listing) {
 }
 
 adb::Presence check_path(const adb::PathCheck& /*check*/) {
-  ++current->path_checks;
   return current->path;
 }
 

@@ -103,7 +103,6 @@ struct AdbTable {
   int lists = 0;
   int waits = 0;  // for adb to list a new device
   int version_asks = 0;
-  int path_checks = 0;
 };
 
 // The table the port below answers from.

@@ -32,7 +32,6 @@ Outcome run_passed_on(const char* line, bool& wrote) {
 
 void open_query(const char* line, Query& query) {
   query.output = nullptr;
-  query.unstarted = End::not_started;
   if (was_ended) return;
   sys::open_query(line, call_limit_s(), query);
 }

@@ -99,12 +99,12 @@ int run_dialogue(const Program& program) {
   screen::write_block(program.introduction);
   // A click in the window must not hold a call or an answer.
   sys::turn_quick_edit_off();
+  const phone::Computer computer = this_computer();
   // The user reads the device list and decides; the program does not judge
   // it here, as the phone may still be plugged in during the pause. Only an
   // adb that does not answer at all stops the run right here.
   if (adb::run_command(device_check).end == sys::End::past_limit) {
-    write_failed_box(program.not_started_heading,
-                     phone::cause_of(real_adb, this_computer(), phone::Reason::adb_silent));
+    write_failed_box(program.not_started_heading, phone::cause_of(real_adb, computer, phone::Reason::adb_silent));
     return close_run(program, 1);
   }
   screen::write_block(screen::device_hint_block);
@@ -124,7 +124,6 @@ int run_dialogue(const Program& program) {
   // Looks before acting: finds the phone the user means and aims every later
   // adb call at it.
   static phone::PhoneChoice choice;
-  const phone::Computer computer = this_computer();
   if (const auto cause = phone::choose_phone(real_adb, computer, choice)) {
     write_failed_box(program.not_started_heading, *cause);
     return close_run(program, 1);

@@ -497,7 +497,7 @@ void open_query(const char* line, unsigned limit_s, Query& query, bool /*as_byte
   }
   if (query.output == nullptr) {
     close(fds[0]);
-    if (running_query.pid < 0) query.unstarted = running_query.unstarted;
+    query.unstarted = running_query.unstarted;
     finish(running_query);
   }
 }
